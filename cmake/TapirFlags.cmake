@@ -1,0 +1,18 @@
+# Compiler settings shared by every target of ours.
+#
+# The audio path must give the same bits on every platform, so no fast-math and no contraction of
+# a*b+c into fused multiply-adds; on 32-bit x86 the arithmetic goes through SSE2, not the x87 stack.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" OR CMAKE_CXX_COMPILER MATCHES "i686")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(TAPIR_SANITIZE)
+  add_compile_options(-fsanitize=${TAPIR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TAPIR_SANITIZE})
+endif()
+
+# tapir_warnings(target): strict warnings for our own code.
+function(tapir_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+endfunction()

@@ -1,0 +1,64 @@
+#include "vst/AudioEffectX.h"
+
+#include <cstring>
+
+#include "vst/AEffEditor.h"
+
+AudioEffectX::AudioEffectX(audioMasterCallback master, int32_t programs, int32_t params)
+    : AudioEffect(master, programs, params) {}
+
+namespace {
+template <typename Getter>
+intptr_t boundedName(void* hostBuffer, int32_t maxLength, Getter getter) {
+  if (!hostBuffer) return 0;
+  char scratch[512] = {};
+  bool ok = getter(scratch);
+  scratch[sizeof(scratch) - 1] = '\0';
+  size_t n = std::strlen(scratch);
+  if (n > static_cast<size_t>(maxLength)) n = static_cast<size_t>(maxLength);
+  char* dest = static_cast<char*>(hostBuffer);
+  std::memcpy(dest, scratch, n);
+  dest[n] = '\0';
+  return ok ? 1 : 0;
+}
+}  // namespace
+
+intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  switch (opcode) {
+    case effProcessEvents: return processEvents(static_cast<VstEvents*>(ptr));
+    case effCanBeAutomated: return (index >= 0 && index < numParams) ? 1 : 0;
+    case effGetProgramNameIndexed:
+      return boundedName(ptr, kTapirMaxProgramNameLength, [&](char* t) {
+        return getProgramNameIndexed(static_cast<int32_t>(value), index, t);
+      });
+    case effGetPlugCategory: return getPlugCategory();
+    case effGetEffectName:
+      return boundedName(ptr, kVstMaxEffectNameLen - 1, [&](char* t) { return getEffectName(t); });
+    case effGetVendorString:
+      return boundedName(ptr, kVstMaxVendorStrLen - 1, [&](char* t) { return getVendorString(t); });
+    case effGetProductString:
+      return boundedName(ptr, kVstMaxProductStrLen - 1, [&](char* t) { return getProductString(t); });
+    case effGetVendorVersion: return getVendorVersion();
+    case effCanDo: return ptr ? canDo(static_cast<char*>(ptr)) : 0;
+    case effGetVstVersion: return kVstVersion;
+    case effEditKeyDown:
+    case effEditKeyUp: {
+      if (!editor) return 0;
+      VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
+      return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
+    }
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+  }
+}
+
+VstTimeInfo* AudioEffectX::getTimeInfo(int32_t filter) {
+  return reinterpret_cast<VstTimeInfo*>(callHost(audioMasterGetTime, 0, filter));
+}
+
+bool AudioEffectX::sendVstEventsToHost(VstEvents* events) {
+  return callHost(audioMasterProcessEvents, 0, 0, events) == 1;
+}
+
+bool AudioEffectX::canHostDo(const char* text) {
+  return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) == 1;
+}
