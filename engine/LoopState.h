@@ -1,0 +1,101 @@
+// The looper's state: heads, sizes, flags, countdowns and buffers. Owned by the audio thread; other
+// threads change it only through the effect's command queue (see plugin/EngineCommandQueue.h) and
+// read it only through the published status (see EngineStatus below).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "vst/VstAbi.h"
+
+// Values the audio thread publishes for other threads (editor, host displays) after every block and
+// after every change applied while no audio runs. Relaxed atomics: each value stands alone.
+struct EngineStatus {
+  std::atomic<int32_t> isRecording{0};
+  std::atomic<int32_t> skipThisPass{0};
+  std::atomic<int32_t> recordNextToo{0};
+  std::atomic<int32_t> loopRunning{0};
+  std::atomic<int32_t> firstPass{1};
+  std::atomic<int32_t> metBlink{0};
+  std::atomic<uint32_t> beats{1};
+  std::atomic<double> bpm{100.0};
+  std::atomic<uint32_t> fadeLength{1};
+  std::atomic<uint32_t> loopSize{1};
+  std::atomic<float> loopPosition{0.0f};  // read-out 41
+  std::atomic<float> beatNumber{1.0f};    // read-out 40
+  std::atomic<float> peakLevel{0.0f};     // read-out 42; a read exchanges it with 0
+  std::atomic<bool> peakWasRead{false};   // tells the audio thread to start a new peak
+  std::atomic<int32_t> tapCount{0};
+};
+
+struct LoopState {
+  // Time line and positions (samples at sampleRate).
+  uint32_t TIME = 0;
+  double sampleRate = 44100.0;
+  double bpm = 100.0;
+  uint32_t beats = 8;
+  uint32_t loopSize = 88200;
+  uint32_t loopCursor = 0;
+  uint32_t cursor = 0;
+  uint32_t preCursor = 0;
+  int32_t bufferDirection = 1;
+  int32_t preBufferDirection = 1;
+  int32_t beatOffset = 0;
+
+  // Recording state.
+  int32_t isRecording = 0;
+  int32_t loopRunning = 0;
+  int32_t firstPass = 1;
+  int32_t useBuffer = 0;
+  int32_t usePreBuffer = 0;
+  int32_t recordWaiting = 0;
+  int32_t resetWaiting = 0;
+  int32_t skipThisPass = 0;
+  int32_t recordNextToo = 0;
+  uint32_t lastRecordPress = 0;
+  uint32_t lastResetPress = 0;
+
+  // Fades and the late-start capture.
+  uint32_t fadeLength = 689;
+  uint32_t recordFadeIn = 0;
+  uint32_t recordFadeOut = 0;
+  uint32_t fadeLoop = 0;
+  uint32_t captureIndex = 0;
+  uint32_t catchUpCount = 0;
+  uint32_t catchUpIndex = 0;
+  uint32_t catchUpFade = 689;
+
+  // Metering and metronome.
+  float peakLevel = 0.0f;
+  uint32_t lastMetTime = 0;
+  int32_t metBlink = 0;
+  uint32_t metsize = 0;
+  uint32_t metPos = 0;
+  // Channel and note of the sounding click, so that its note-off reaches the same key.
+  int32_t metNoteChannel = 0;
+  int32_t metNoteNumber = 0;
+
+  // Tap tempo: tapTimes[1..tapCount] hold the taps of the running sequence.
+  static constexpr int32_t kTapTimesSize = 11;
+  int32_t tapCount = 0;
+  uint32_t tapTimes[kTapTimesSize] = {};
+
+  // Noise.
+  uint32_t noisePos = 0;
+  uint32_t noiseSeed = 1;
+
+  // Buffers (per channel: 0 left, 1 right). Lengths follow sampleRate.
+  uint32_t bufferLength = 0;   // trunc(sampleRate · 60)
+  uint32_t captureLength = 0;  // trunc(sampleRate · 2)
+  float* buffer[2] = {nullptr, nullptr};
+  float* prebuffer[2] = {nullptr, nullptr};
+  float* captureBuffer[2] = {nullptr, nullptr};
+  float* beatSample[2] = {nullptr, nullptr};
+  const float* denormalTable = nullptr;  // shared by every instance of the process
+  const float* noiseTable = nullptr;
+
+  // The effect's own time record, sent to the host in the modes where the looper is tempo master.
+  VstTimeInfo timeInfo{};
+
+  EngineStatus published;
+};
