@@ -35,7 +35,6 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void setProgram(int32_t program) override;        // [GUI thread]
   void setProgramName(char* name) override;         // [GUI thread]
   void getProgramName(char* name) override;         // [GUI thread]
-  bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;  // [GUI thread]
   void getParameterLabel(int32_t index, char* label) override;    // [any thread]
   void getParameterDisplay(int32_t index, char* text) override;   // [any thread]
   void getParameterName(int32_t index, char* text) override;      // [any thread]
@@ -91,6 +90,9 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void publishStatus();
   // True on the thread that currently runs the audio pass, or when no audio runs at all.
   bool mayTouchEngine() const;
+  // [audio thread] Called first by processReplacing, process and processEvents: marks the calling
+  // thread as the audio thread and applies the queued changes.
+  void enterAudioThread();
 
   // Hook for commands with a payload (loop installs and snapshots, see files/).
   void applyPayloadCommand(const EngineCommand& command);

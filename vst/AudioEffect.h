@@ -2,6 +2,7 @@
 // its function pointers into virtual calls. No looper logic lives here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vst/VstAbi.h"
@@ -83,6 +84,6 @@ class AudioEffect {
   int32_t hostBlockSize = 1024;
   int32_t numPrograms;
   int32_t numParams;
-  int32_t curProgram = 0;
+  std::atomic<int32_t> curProgram{0};  // read by the audio thread, set by the GUI thread
   AEffect cEffect{};
 };

@@ -1,0 +1,45 @@
+#include "plugin/FileSelection.h"
+
+#include <cstring>
+#include <memory>
+
+#include "vst/AudioEffectX.h"
+#include "vst/VstStrings.h"
+
+namespace {
+
+void describeWaveType(VstFileType& type) {
+  vstStringCopy(type.name, "Wave File", sizeof(type.name) - 1);
+  vstStringCopy(type.macType, ".WAV", sizeof(type.macType) - 1);
+  vstStringCopy(type.dosType, "wav", sizeof(type.dosType) - 1);
+  vstStringCopy(type.unixType, "wav", sizeof(type.unixType) - 1);
+  vstStringCopy(type.mimeType1, "audio/wav", sizeof(type.mimeType1) - 1);
+  vstStringCopy(type.mimeType2, "audio/x-wav", sizeof(type.mimeType2) - 1);
+}
+
+}  // namespace
+
+bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSize) {
+  if (!effect || !path || pathSize == 0) return false;
+  path[0] = '\0';
+  VstFileType waveType{};
+  describeWaveType(waveType);
+  auto returnPath = std::make_unique<char[]>(1024);
+  VstFileSelect request{};
+  request.command = load ? kVstFileLoad : kVstFileSave;
+  request.type = kVstFileType;
+  request.nbFileTypes = 1;
+  request.fileTypes = &waveType;
+  vstStringCopy(request.title, load ? "Load a loop from a .wav file" : "Save this loop to a .wav file",
+                sizeof(request.title) - 1);
+  request.returnPath = returnPath.get();
+  request.sizeReturnPath = 1024;
+
+  if (!effect->canHostDo("openFileSelector") || !effect->canHostDo("closeFileSelector")) return false;
+  bool chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
+  returnPath[1023] = '\0';
+  chosen = chosen && returnPath[0] != '\0';
+  if (chosen) vstStringCopy(path, returnPath.get(), pathSize - 1);
+  effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
+  return chosen;
+}
