@@ -1,0 +1,87 @@
+// Constructing and destroying an instance. The noise tables are computed once per process, so a
+// second instance costs only its buffers: this prints the first instance's time against later ones,
+// and the memory each instance adds beyond the shared tables.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "plugin/LooperEffect.h"
+
+namespace {
+
+std::atomic<long long> liveBytes{0};
+
+intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+double secondsToConstruct() {
+  auto start = std::chrono::steady_clock::now();
+  auto* fx = new LooperEffect(host);
+  auto end = std::chrono::steady_clock::now();
+  delete fx;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_ConstructAndDestroy(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* fx = new LooperEffect(host);
+    benchmark::DoNotOptimize(fx);
+    delete fx;
+  }
+}
+BENCHMARK(BM_ConstructAndDestroy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Counting allocator: every allocation of this program goes through here.
+void* operator new(size_t size) {
+  auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+  if (!block) throw std::bad_alloc();
+  block[0] = size;
+  liveBytes += static_cast<long long>(size);
+  return block + 2;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  auto* block = static_cast<size_t*>(p) - 2;
+  liveBytes -= static_cast<long long>(block[0]);
+  std::free(block);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
+int main(int argc, char** argv) {
+  double first = secondsToConstruct();  // computes the shared tables
+  double second = secondsToConstruct();
+  long long before = liveBytes;
+  auto* a = new LooperEffect(host);
+  long long withOne = liveBytes;
+  auto* b = new LooperEffect(host);
+  long long withTwo = liveBytes;
+  delete b;
+  delete a;
+  std::printf("first instance (tables computed): %.1f ms\n", first * 1e3);
+  std::printf("second instance:                  %.1f ms  (ratio second/first %.3f)\n", second * 1e3,
+              second / first);
+  std::printf("memory of one instance:  %.1f MB; a second adds %.1f MB (ratio %.3f)\n",
+              static_cast<double>(withOne - before) / 1e6, static_cast<double>(withTwo - withOne) / 1e6,
+              static_cast<double>(withTwo - withOne) / static_cast<double>(withOne - before));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
