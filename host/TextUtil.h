@@ -1,0 +1,21 @@
+// Small text helpers shared by the host's commands.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string trim(const std::string& text);
+std::string lowerCase(std::string text);
+
+// Whole-string number parsing: nothing may follow the number. Empty on any fault.
+std::optional<double> parseNumber(const std::string& text);
+std::optional<long long> parseInteger(const std::string& text);
+
+// "37-43,45" -> 37 38 39 40 41 42 43 45. Empty optional on a malformed list.
+std::optional<std::vector<int>> parseIndexList(const std::string& text);
+
+}  // namespace host

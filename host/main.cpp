@@ -1,0 +1,49 @@
+// tapir-host: an offline VST 2 host. `info` lists a plug-in, `render` runs audio and a timed script
+// through it. The verb `shot` (the editor painted to a PNG) has its place here once it exists.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/Commands.h"
+
+namespace {
+
+void printUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage:\n"
+               "  tapir-host info PLUGIN\n"
+               "  tapir-host render PLUGIN --in IN.wav --out OUT.wav [--script FILE] [--rate HZ]\n"
+               "                    [--block N] [--program N] [--seconds S] [--log FILE] [--watch LIST]\n"
+               "\n"
+               "See host/README.md for the script format.\n");
+}
+
+}  // namespace
+
+namespace host {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "tapir-host: error: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+}  // namespace host
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(stderr);
+    return host::kExitUsage;
+  }
+  std::string verb = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (verb == "info") return host::runInfo(args);
+  if (verb == "render") return host::runRender(args);
+  if (verb == "help" || verb == "--help" || verb == "-h") {
+    printUsage(stdout);
+    return host::kExitOk;
+  }
+  std::fprintf(stderr, "tapir-host: unknown command '%s'\n", verb.c_str());
+  printUsage(stderr);
+  return host::kExitUsage;
+}
