@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Windows builds, proven under wine: builds the 32-bit (build/win32, the product) and the 64-bit
+# (build/win64) trees with the mingw-w64 toolchain files, checks the export and import tables of
+# CurlyTapir.dll, runs every Windows test program under wine, and has tapir-host.exe list and render
+# with each DLL: the rendered WAV must be byte for byte the Linux library's render of the same script.
+# A stage is skipped, with a message, only while the piece it proves does not exist yet.
+# Usage: scripts/test-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+JOBS=${JOBS:-$(nproc)}
+PERFORMANCE="$ROOT/scripts/test-windows.performance"
+WORK="$ROOT/build/windows-check"
+
+step() { printf '\n--- windows: %s (%s)\n' "$*" "$(date +%H:%M:%S)" >&2; }
+fail() { echo "windows: FAIL: $*" >&2; exit 1; }
+skip() { echo "windows: SKIPPED: $*" >&2; }
+
+scripts/install-wine.sh
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# One wine server for the whole run (it ends by itself a minute after the last wine process), so
+# that every program starts in about a second.
+wineserver -p60 2>/dev/null || true
+
+triplet() { case "$1" in win32) echo i686-w64-mingw32 ;; win64) echo x86_64-w64-mingw32 ;; esac; }
+toolchain() { case "$1" in win32) echo cmake/toolchain-mingw-i686.cmake ;; win64) echo cmake/toolchain-mingw-x86_64.cmake ;; esac; }
+# wine's 32-bit loader runs under qemu; the 64-bit loader runs natively.
+wine_for() { case "$1" in win32) echo /usr/bin/wine ;; win64) echo /usr/lib/wine/wine64 ;; esac; }
+
+build_tree() {  # build_tree win32|win64
+  step "$1: build"
+  cmake -S . -B "build/$1" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "build/$1" -j"$JOBS"
+}
+
+# Windows' own DLLs, the only ones the plug-in and the host may import (lower case).
+SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll winmm.dll comdlg32.dll msvcrt.dll advapi32.dll shell32.dll
+ole32.dll oleaut32.dll comctl32.dll shlwapi.dll uxtheme.dll msimg32.dll ws2_32.dll version.dll"
+
+check_tables() {  # check_tables win32|win64 FILE [exports...]
+  local tree=$1 file=$2; shift 2
+  local dump
+  dump=$("$(triplet "$tree")-objdump" -p "$file")
+  local imports dll bad=0
+  imports=$(printf '%s\n' "$dump" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  for dll in $imports; do
+    if ! grep -qw -- "$dll" <<<"$SYSTEM_DLLS"; then
+      echo "windows: $file imports $dll, which is not one of Windows' own DLLs" >&2
+      bad=1
+    fi
+  done
+  [ "$bad" -eq 0 ] || fail "$file needs DLLs that a Windows machine does not have"
+  echo "$(basename "$file") ($tree) imports: $(echo $imports)"
+  [ $# -eq 0 ] && return 0
+  # The names in the export table's name pointer table: "[   0] name".
+  local exports
+  exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' \
+    | sed -n 's/^\s*\[ *[0-9]*\] \(.*\)$/\1/p' | sort)
+  local wanted
+  wanted=$(printf '%s\n' "$@" | sort)
+  [ "$exports" = "$wanted" ] || fail "$file exports [$(echo $exports)], expected exactly [$(echo $wanted)]"
+  echo "$(basename "$file") ($tree) exports: $(echo $exports)"
+}
+
+run_tests() {  # run_tests win32|win64
+  step "$1: test programs under wine"
+  ctest --test-dir "build/$1" --output-on-failure --no-tests=error -j"$JOBS"
+}
+
+linux_reference() {
+  step "linux: library and host for the reference render"
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/release -j"$JOBS" --target CurlyTapir tapir-host
+}
+
+# Windows writes text with CR LF; the listing must otherwise be the Linux one, line for line.
+compare_info() {  # compare_info win32|win64
+  local tree=$1 exe="build/$1/host/tapir-host.exe" dll="build/$1/plugin/CurlyTapir.dll"
+  "$(wine_for "$tree")" "$exe" info "$ROOT/$dll" >"$WORK/info-$tree.txt" || fail "tapir-host.exe info failed ($tree)"
+  tr -d '\r' <"$WORK/info-$tree.txt" | grep -v -F -e "CurlyTapir.dll" >"$WORK/info-$tree.cmp"
+  grep -v -F -e "CurlyTapir.so" "$WORK/info-linux.txt" >"$WORK/info-linux.cmp"
+  if ! diff -u "$WORK/info-linux.cmp" "$WORK/info-$tree.cmp" >&2; then
+    fail "tapir-host.exe info with the $tree DLL differs from the Linux listing (above)"
+  fi
+  echo "info ($tree): the same $(wc -l <"$WORK/info-$tree.cmp") lines as on Linux"
+}
+
+compare_render() {  # compare_render win32|win64
+  local tree=$1 exe="build/$1/host/tapir-host.exe" dll="build/$1/plugin/CurlyTapir.dll"
+  "$(wine_for "$tree")" "$exe" render "$ROOT/$dll" --in "$WORK/input.wav" --out "$WORK/render-$tree.wav" \
+    --script "$PERFORMANCE" || fail "tapir-host.exe render failed ($tree)"
+  if ! cmp "$WORK/render-linux.wav" "$WORK/render-$tree.wav"; then
+    cmp -l "$WORK/render-linux.wav" "$WORK/render-$tree.wav" 2>/dev/null | head -5 >&2 || true
+    fail "the $tree render differs from the Linux render"
+  fi
+  echo "render ($tree): $(stat -c %s "$WORK/render-$tree.wav") bytes, identical to the Linux render"
+}
+
+build_tree win32
+build_tree win64
+
+step "export and import tables"
+for tree in win32 win64; do
+  check_tables "$tree" "build/$tree/plugin/CurlyTapir.dll" VSTPluginMain main
+done
+
+run_tests win32
+run_tests win64
+
+if [ ! -f build/win32/host/tapir-host.exe ] || [ ! -f build/win64/host/tapir-host.exe ]; then
+  skip "tapir-host.exe does not exist yet: no info or render under wine"
+  exit 0
+fi
+for tree in win32 win64; do check_tables "$tree" "build/$tree/host/tapir-host.exe"; done
+
+linux_reference
+rm -rf "$WORK"
+mkdir -p "$WORK"
+
+step "tapir-host.exe info"
+build/release/host/tapir-host info "$ROOT/build/release/plugin/CurlyTapir.so" >"$WORK/info-linux.txt"
+for tree in win32 win64; do compare_info "$tree"; done
+
+step "tapir-host.exe render of a recorded performance"
+[ -f "$PERFORMANCE" ] || fail "the performance script $PERFORMANCE is missing"
+# Input: a fixed two-channel 16-bit signal, the same file for every render.
+sox -n -r 44100 -b 16 -c 2 "$WORK/input.wav" synth 12 sine 220 sine 331 vol 0.5
+build/release/host/tapir-host render "$ROOT/build/release/plugin/CurlyTapir.so" --in "$WORK/input.wav" \
+  --out "$WORK/render-linux.wav" --script "$PERFORMANCE"
+for tree in win32 win64; do compare_render "$tree"; done
+
+step "both Windows DLLs pass"
