@@ -14,6 +14,7 @@
 
 #include "engine/LoopState.h"
 #include "engine/LowPassFilter.h"
+#include "files/FileTransfers.h"
 #include "plugin/EngineCommandQueue.h"
 #include "plugin/LooperProgram.h"
 #include "plugin/ParameterIds.h"
@@ -50,7 +51,9 @@ class LooperEffect : public AudioEffectX, public LoopState {
 
   // --- Own operations (not reachable by the host directly) ---------------------------------
   virtual void tap(float value);                          // [audio thread] tap tempo
-  virtual void debugDump();                               // [any thread] appends the state to a file
+  // [any thread but the audio thread] Appends text and (labelOnly 0) the engine state to this
+  // instance's debug file; the "Record Mode" text is left in text, cut to textSize.
+  virtual void debugDump(char* text, size_t textSize, int32_t labelOnly);
   virtual intptr_t sendTimeInfo(VstTimeInfo* record);     // [audio thread]
   virtual void resetLoop(int32_t mode);                   // [audio thread] 2 deferred, else full
   virtual void recordPress(float value);                  // [audio thread]
@@ -96,13 +99,14 @@ class LooperEffect : public AudioEffectX, public LoopState {
 
   // Hook for commands with a payload (loop installs and snapshots, see files/).
   void applyPayloadCommand(const EngineCommand& command);
+  FileTransfers fileTransfers;  // the file hand-overs in progress (files/)
 
  protected:
   LooperProgram* programs = nullptr;
   LowPassFilter lowPassLeft;
   LowPassFilter lowPassRight;
   bool beatSampleLoadTried = false;
-  uint32_t debugCounter = 0;
+  uint32_t debugCounter = nextDebugFileNumber();  // numbers the debug file, one per instance
   bool complete = false;
 
   EngineCommandQueue commands;

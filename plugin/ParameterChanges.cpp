@@ -98,6 +98,7 @@ void LooperEffect::enterAudioThread() {
   audioThreadToken.store(currentThreadToken());
   audioRunning.store(true);
   applyQueuedCommands();
+  fileTransfers.continueSnapshot(*this, getBlockSize());  // a loop copy for saving, slice by slice
 }
 
 void LooperEffect::submit(const EngineCommand& command) {

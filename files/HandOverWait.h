@@ -1,0 +1,16 @@
+// Waiting for the audio thread to carry out a hand-over.
+#pragma once
+
+#include <memory>
+
+#include "files/FileTransfers.h"
+#include "plugin/EngineCommandQueue.h"
+
+class LooperEffect;
+
+// [any thread but the audio thread] Submits the hand-over and waits until it is finished; while
+// no audio runs, finishes it on the calling thread. False when the audio thread did not take it up
+// within a few seconds (a host that stopped calling the audio pass without suspending us): the
+// hand-over is then kept by the effect until it finishes, since the audio thread may still reach it.
+bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
+                     EngineCommand::Kind kind);

@@ -1,0 +1,96 @@
+#include "files/WavWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 44;
+constexpr uint32_t kBytesPerFrame = 4;  // two 16-bit samples
+
+void put16(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put32(uint8_t* p, uint32_t value) {
+  put16(p, value);
+  put16(p + 2, value >> 16);
+}
+
+void writeHeader(uint8_t* p, uint32_t frames, uint32_t rate) {
+  const uint32_t dataBytes = frames * kBytesPerFrame;
+  std::memcpy(p, "RIFF", 4);
+  put32(p + 4, kHeaderBytes - 8 + dataBytes);
+  std::memcpy(p + 8, "WAVE", 4);
+  std::memcpy(p + 12, "fmt ", 4);
+  put32(p + 16, 16);  // format record size
+  put16(p + 20, 1);   // integer PCM
+  put16(p + 22, 2);   // channels
+  put32(p + 24, rate);
+  put32(p + 28, rate * kBytesPerFrame);
+  put16(p + 32, kBytesPerFrame);
+  put16(p + 34, 16);  // bits per sample
+  std::memcpy(p + 36, "data", 4);
+  put32(p + 40, dataBytes);
+}
+
+double sampleAt(SavedChannel channel, uint32_t i) {
+  double value = channel.loop[i];
+  if (channel.take != nullptr) value += static_cast<double>(channel.take[i]);
+  return value;
+}
+
+}  // namespace
+
+int16_t toPcm16(double value) {
+  const double scaled = value * 32768.0;
+  if (std::isnan(scaled)) return 0;
+  if (scaled >= 32767.0) return 32767;
+  if (scaled <= -32768.0) return -32768;
+  return static_cast<int16_t>(scaled);  // truncates toward zero
+}
+
+std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
+                                 double sampleRate) {
+  if (frames > (UINT32_MAX - kHeaderBytes) / kBytesPerFrame) return {};
+  if (frames > 0 && (left.loop == nullptr || right.loop == nullptr)) return {};
+  const uint32_t rate = (sampleRate >= 1.0 && sampleRate < 4294967296.0 / kBytesPerFrame)
+                            ? static_cast<uint32_t>(sampleRate)
+                            : 0;
+  std::vector<uint8_t> image;
+  try {
+    image.assign(kHeaderBytes + static_cast<size_t>(frames) * kBytesPerFrame, 0);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  writeHeader(image.data(), frames, rate);
+  uint8_t* out = image.data() + kHeaderBytes;
+  for (uint32_t i = 0; i < frames; ++i, out += kBytesPerFrame) {
+    put16(out, static_cast<uint16_t>(toPcm16(sampleAt(left, i))));
+    put16(out + 2, static_cast<uint16_t>(toPcm16(sampleAt(right, i))));
+  }
+  return image;
+}
+
+bool writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
+                double sampleRate) {
+  if (path == nullptr || path[0] == '\0') return false;
+  const std::vector<uint8_t> image = encodeWav16(left, right, frames, sampleRate);
+  if (image.empty()) return false;
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  std::remove(path);
+  return false;
+}
+
+bool writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
+                double sampleRate) {
+  return writeWav16(path, SavedChannel{left, nullptr}, SavedChannel{right, nullptr}, frames,
+                    sampleRate);
+}

@@ -1,0 +1,30 @@
+// Writing a loop as a 16-bit stereo PCM WAV file with the canonical 44-byte header.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One channel of what is saved: the loop and, where given, the pending take added to it sample by
+// sample (the sum is taken in double precision, not rounded to float first).
+struct SavedChannel {
+  const float* loop = nullptr;
+  const float* take = nullptr;  // may be null: nothing is added
+};
+
+// [any thread] value x 32768, truncated toward zero and limited to -32768..32767, so that a loud
+// loop saturates instead of wrapping round into full-scale noise. NaN becomes 0.
+int16_t toPcm16(double value);
+
+// [any thread but the audio thread] The whole file image: the 44-byte header, then each frame as
+// the left sample and the right sample. The header carries trunc(sampleRate).
+// Empty when frames is too large for the header's 32-bit sizes or memory cannot be had.
+std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
+                                 double sampleRate);
+
+// [any thread but the audio thread] Creates (or truncates) the file at path and writes the image
+// in one call. False when the file cannot be created or written completely; a partly written file
+// is removed again rather than left behind to be loaded as a damaged loop.
+bool writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
+                double sampleRate);
+bool writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
+                double sampleRate);
