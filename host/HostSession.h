@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/PluginLibrary.h"
+#include "host/TextUtil.h"
 #include "host/TimeLine.h"
 
 namespace host {
@@ -64,7 +65,7 @@ class HostSession {
 
   // The log (--log): null means no log. Lines start with the render sample they happened at.
   void setLog(std::FILE* file) { log = file; }
-  void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void logLine(const char* format, ...) TAPIR_PRINTF_FORMAT(2, 3);
 
   const SentCounts& counts() const { return sent; }
 

@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
+// printf-style format checking. For mingw the `printf` archetype means the Microsoft runtime's
+// rules, while its C++ stdio follows C99 (%zu, %lld): check against those.
+#ifdef __MINGW32__
+#define TAPIR_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#else
+#define TAPIR_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#endif
+
 namespace host {
 
-std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatText(const char* format, ...) TAPIR_PRINTF_FORMAT(1, 2);
 std::string trim(const std::string& text);
 std::string lowerCase(std::string text);
 
