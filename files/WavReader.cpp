@@ -174,8 +174,8 @@ WavReadResult readFrames(ByteSource& source, const SampleLayout& layout, uint32_
   try {
     std::vector<uint8_t> piece(static_cast<size_t>(framesPerPiece) * layout.blockAlign);
     // Reserve only what a small file needs: a damaged size field must not cost memory by itself.
-    audio.left.reserve(std::min(wanted, 1u << 20));
-    audio.right.reserve(std::min(wanted, 1u << 20));
+    audio.left.reserve(std::min(wanted, 1u << 16));
+    audio.right.reserve(std::min(wanted, 1u << 16));
     uint32_t done = 0;
     while (done < wanted) {
       const size_t askedBytes = static_cast<size_t>(std::min(framesPerPiece, wanted - done)) *
