@@ -75,13 +75,13 @@ void printPrograms(HostSession& session) {
 void printParameters(HostSession& session) {
   AEffect* fx = session.effect();
   std::printf("parameters:     %d\n", fx->numParams);
-  if (fx->numParams > 0) std::printf("  %3s  %-40s %-24s %s\n", "#", "name", "display (label)", "value");
+  if (fx->numParams > 0) std::printf("  %3s  %-40s %-32s %s\n", "#", "name", "display (label)", "value");
   for (int32_t i = 0; i < fx->numParams; ++i) {
     std::string shown = trim(session.text(effGetParamDisplay, i));
     std::string label = trim(session.text(effGetParamLabel, i));
     if (!label.empty()) shown += " (" + label + ")";
     float value = fx->getParameter ? fx->getParameter(fx, i) : 0.0f;
-    std::printf("  %3d  %-40s %-24s %.6f\n", i, session.text(effGetParamName, i).c_str(), shown.c_str(),
+    std::printf("  %3d  %-40s %-32s %.6f\n", i, session.text(effGetParamName, i).c_str(), shown.c_str(),
                 static_cast<double>(value));
   }
 }

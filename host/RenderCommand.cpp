@@ -136,8 +136,13 @@ void Renderer::applyEvent(const ScriptEvent& e) {
       break;
     case Action::Load:
     case Action::Save:
+      // A person choosing a file works a dialog while the host stands still: the plug-in is
+      // suspended for the command, so that it does the file work at once, off its audio path,
+      // and the render stays the same from run to run.
       host.offerFile(e.path, e.action == Action::Load ? kVstFileLoad : kVstFileSave);
+      host.dispatch(effMainsChanged, 0, 0);
       if (fx->setParameter) fx->setParameter(fx, e.index, 1.0f);
+      host.dispatch(effMainsChanged, 0, 1);
       if (!host.fileOfferTaken()) {
         std::fprintf(stderr, "tapir-host: warning: script line %d: the plug-in did not ask for a file\n", e.line);
         host.logLine("script %d: the plug-in did not ask for a file", e.line);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The demo: Curly Tapir played by our own host. Builds what it needs, makes the input (a riff, a
+# beat and two more phrases, synthesised by demo/make_demo_input.cpp), renders the scripted
+# performance demo/performance.txt through CurlyTapir.so and says where the files are.
+# Usage: scripts/demo.sh            (from anywhere, on Debian 12)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD="$ROOT/build/release"
+OUT="$ROOT/out"
+JOBS=${JOBS:-$(nproc)}
+
+step() { printf '\n=== %s\n' "$*" >&2; }
+
+step "installing dependencies"
+scripts/install-deps.sh
+
+step "building CurlyTapir and tapir-host"
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$JOBS" --target CurlyTapir tapir-host
+PLUGIN="$BUILD/plugin/CurlyTapir.so"
+HOST="$BUILD/host/tapir-host"
+
+step "making the demo input"
+mkdir -p "$OUT" "$BUILD/demo"
+GENERATOR="$BUILD/demo/make_demo_input"
+if [ ! -x "$GENERATOR" ] || [ demo/make_demo_input.cpp -nt "$GENERATOR" ]; then
+  c++ -std=c++20 -O2 -Wall -Wextra -Werror demo/make_demo_input.cpp -o "$GENERATOR"
+fi
+"$GENERATOR" "$OUT/demo-input.wav"
+
+step "rendering demo/performance.txt through CurlyTapir.so"
+"$HOST" render "$PLUGIN" --in "$OUT/demo-input.wav" --out "$OUT/demo.wav" \
+  --script demo/performance.txt --log "$OUT/demo-log.txt" --watch 37-43
+
+cat <<EOF
+
+The demo is in $OUT:
+  demo-input.wav   what the player fed in (drums, bass riff, lead, a take that gets dropped)
+  demo.wav         what Curly Tapir gave back: left, right, and the metronome on channel 3
+  demo-loop.wav    the loop as the plug-in saved it at the end
+  demo-log.txt     what the plug-in told the host: tempo, metronome notes, automation, read-outs
+Listen to the first two channels of demo.wav, e.g.:  play $OUT/demo.wav remix 1 2
+EOF
