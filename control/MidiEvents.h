@@ -1,0 +1,20 @@
+// Pieces of the MIDI handling that tests and the fuzzer reach directly.
+#pragma once
+
+#include <cstdint>
+
+#include "vst/VstAbi.h"
+
+// A MIDI event's byteSize: the record less its type and byteSize fields.
+constexpr int32_t kMidiEventByteSize =
+    static_cast<int32_t>(sizeof(VstMidiEvent) - 2 * sizeof(int32_t));
+
+// A list claiming more events than this is malformed and skipped as a whole: no host sends that
+// many in one block, and a wild count must not send us reading far past the list.
+constexpr int32_t kMaxEventsPerList = 1 << 16;
+
+// The "Bars" value for a MIDI program change n (0 counts as 1): exactly n beats.
+float programChangeBarsValue(int32_t programNumber);
+
+// The event at `position` of a list, when it is a complete MIDI event; else null.
+const VstMidiEvent* midiEventAt(const VstEvents* list, int32_t position);
