@@ -20,6 +20,8 @@
 #include "plugin/ParameterIds.h"
 #include "vst/AudioEffectX.h"
 
+struct BlockSettings;
+
 class LooperEffect : public AudioEffectX, public LoopState {
  public:
   explicit LooperEffect(audioMasterCallback audioMaster);
@@ -118,6 +120,35 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void freeBuffers();
   void applySampleRate(double rate);
   void chooseFileAndRun(int32_t command);
+
+  // --- Engine internals (engine/): the audio pass and its timed transitions -----------------
+  // [audio thread] One block: prologue, then the pass-through or the looper path. Output is
+  // a policy that either stores into the outputs or adds to them.
+  template <class Output>
+  void runBlock(float** inputs, float** outputs, int32_t sampleFrames);
+  template <class Output>
+  void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  BlockSettings readBlockSettings(int32_t mode) const;
+  void keepHeadsInsideBuffers();
+  void publishMasterTimeLine();
+  void followHostTimeLine(int32_t mode);
+  void followHostTempo(double hostTempo);
+  void lockToHostPosition(double ppqPos);
+  void followHostTransport(bool hostPlays);
+  void moveHeads(int64_t shift);
+  void beatBoundary(const BlockSettings& s, bool capturedThisSample);
+  void loopWrap(const BlockSettings& s);
+  void metronomeClick(const BlockSettings& s);
+  void metronomeNoteOffIfDue();
+  // Record press branches (engine/RecordControl.cpp).
+  void setEndpoint();
+  void closeOrStopTake();
+  void startFirstTake();
+  void startOverdub();
+  void announceBeats();
+  int32_t beatOffsetFromHost(const VstTimeInfo* host, int32_t add) const;
 
   friend class LooperEffectTestAccess;
 };

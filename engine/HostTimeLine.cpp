@@ -1,0 +1,86 @@
+// The host's time line, once per block. In "Tap Tempo" and "Endpoints" the looper is the tempo
+// master and publishes its own record; in "Tempo Sync" and "Transport Lock" it follows the host's
+// tempo, and in "Transport Lock" also its beat position and transport.
+#include <cmath>
+
+#include "plugin/LooperEffect.h"
+
+// [audio thread] Hands the effect's own time record to the host; 0 when there is no host.
+intptr_t LooperEffect::sendTimeInfo(VstTimeInfo* record) {
+  return callHost(audioMasterSetTime, 0, 0, record, 0.0f);
+}
+
+// [audio thread] The master record: where the loop is, in samples and in beats, and its tempo.
+void LooperEffect::publishMasterTimeLine() {
+  timeInfo.samplePos = static_cast<double>(loopCursor);
+  timeInfo.ppqPos = static_cast<double>(loopPositionNow() * static_cast<float>(beats));
+  timeInfo.tempo = bpm;
+  timeInfo.flags = kVstTempoValid | kVstBarsValid;
+  if (param(kPause) == 0.0f) timeInfo.flags |= kVstTransportPlaying;
+  sendTimeInfo(&timeInfo);
+}
+
+// [audio thread] Reads the host's record once; a missing record, or one without a valid tempo,
+// leaves tempo and position alone for this block.
+void LooperEffect::followHostTimeLine(int32_t mode) {
+  const VstTimeInfo* host = getTimeInfo(0xffff);
+  if (!host || !(host->flags & kVstTempoValid)) return;
+  // Copied before anything below calls the host again.
+  const double tempo = host->tempo;
+  const double ppqPos = host->ppqPos;
+  const int32_t flags = host->flags;
+
+  followHostTempo(tempo);
+  if (mode == kModeTransportLock && (flags & kVstPpqPosValid) && ppqPos > 0.0) {
+    lockToHostPosition(ppqPos);
+    followHostTransport((flags & kVstTransportPlaying) != 0);
+  }
+}
+
+// [audio thread] Takes the host tempo when it moved by more than 0.01 bpm; a tempo outside
+// 1..300 bpm becomes 120. "Length of a beat" is set to the beat length placed between 0.1 s (0)
+// and 1.2 s (1), without telling the host.
+void LooperEffect::followHostTempo(double hostTempo) {
+  if (!(std::fabs(bpm - hostTempo) > 0.01)) return;
+  bpm = hostTempo;
+  if (bpm < 1.0 || bpm > 300.0) bpm = 120.0;
+  recomputeLoopSize();
+  const auto shortest = static_cast<float>(sampleRate * 60.0 / bpm - sampleRate / 10.0);
+  const auto range = static_cast<float>(sampleRate * 1.2 - sampleRate / 10.0);
+  storeParam(kLengthOfBeat, shortest / range);
+}
+
+// [audio thread] Keeps the loop on the host's beat grid: when the loop is more than 0.02 beats
+// away from where the host says it should be (and not merely a whole loop apart), the three heads
+// jump there together.
+void LooperEffect::lockToHostPosition(double ppqPos) {
+  const float position = static_cast<float>(loopCursor) / static_cast<float>(loopSize) *
+                         static_cast<float>(beats);
+  const auto loopBeats = static_cast<double>(beats);
+  double difference = std::fmod(ppqPos, loopBeats) - position - beatOffset;
+  if (!(std::fabs(difference) > 0.02 && std::fabs(loopBeats - std::fabs(difference)) > 0.02)) return;
+  if (difference < 0.0) difference += loopBeats;
+  const double shift = std::trunc(static_cast<double>(loopSize / beats) * difference);
+  moveHeads(static_cast<int64_t>(shift));
+}
+
+// Moves the three heads by `shift` samples, wrapping either way within the loop.
+void LooperEffect::moveHeads(int64_t shift) {
+  const auto size = static_cast<int64_t>(loopSize);
+  auto moved = [&](uint32_t head) {
+    int64_t value = (static_cast<int64_t>(head) + shift) % size;
+    if (value < 0) value += size;
+    return static_cast<uint32_t>(value);
+  };
+  loopCursor = moved(loopCursor);
+  cursor = moved(cursor);
+  preCursor = moved(preCursor);
+}
+
+// [audio thread] "Pause" follows the host transport: released when the host plays, set when it
+// stops. Through setParameter, so that a release may restart the loop; the host is not told.
+void LooperEffect::followHostTransport(bool hostPlays) {
+  const bool playing = param(kPause) < 0.5f;
+  if (hostPlays == playing) return;
+  setParameter(kPause, hostPlays ? 0.0f : 1.0f);
+}
