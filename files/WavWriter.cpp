@@ -50,7 +50,10 @@ int16_t toPcm16(double value) {
   if (std::isnan(scaled)) return 0;
   if (scaled >= 32767.0) return 32767;
   if (scaled <= -32768.0) return -32768;
-  return static_cast<int16_t>(scaled);  // truncates toward zero
+  // To the nearest step: the engine adds tiny offsets (its guard against denormal numbers) to
+  // every sample of a playing loop, and truncation would turn them into a step's change on about
+  // half the negative samples each time a loaded loop is saved again.
+  return static_cast<int16_t>(std::lround(scaled));
 }
 
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,

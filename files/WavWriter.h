@@ -11,8 +11,9 @@ struct SavedChannel {
   const float* take = nullptr;  // may be null: nothing is added
 };
 
-// [any thread] value x 32768, truncated toward zero and limited to -32768..32767, so that a loud
-// loop saturates instead of wrapping round into full-scale noise. NaN becomes 0.
+// [any thread] value x 32768, rounded to the nearest integer (halves away from zero) and limited
+// to -32768..32767, so that a loud loop saturates instead of wrapping round into full-scale noise.
+// NaN becomes 0.
 int16_t toPcm16(double value);
 
 // [any thread but the audio thread] The whole file image: the 44-byte header, then each frame as

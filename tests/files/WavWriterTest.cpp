@@ -36,18 +36,21 @@ TEST(WavWriter, HeaderBytesForAnEmptyAndAHalfMinuteLoop) {
   EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 44), header(352836, 352800));
 }
 
-// The saved value is trunc((loop + take) x 32768), summed in double, limited to 16 bits.
-TEST(WavWriter, SamplesAreTruncatedAndLimitedNotWrapped) {
+// The saved value is (loop + take) x 32768 summed in double, rounded, limited to 16 bits.
+TEST(WavWriter, SamplesAreRoundedAndLimitedNotWrapped) {
   struct Case {
     float loop, take;
     int16_t expected;
   } const cases[] = {
-      {0.5f, 0.0f, 16384},   {-0.5f, 0.0f, -16384},  {0.99999f, 0.0f, 32767},
-      {1.0f, 0.0f, 32767},   {-1.0f, 0.0f, -32768},  {0.75f, 0.75f, 32767},
-      {-1.0f, -1.0f, -32768}, {0.25f, 0.25f, 16384}, {1e-5f, 0.0f, 0},
-      {-1e-5f, 0.0f, 0},     {std::nanf(""), 0.0f, 0},
-      // In float this sum rounds up to 2^-15 and would give 1; in double it stays below.
-      {0x1.fffffep-16f, 0x1.8p-40f, 0},
+      {0.5f, 0.0f, 16384},    {-0.5f, 0.0f, -16384},  {0.99999f, 0.0f, 32767},
+      {1.0f, 0.0f, 32767},    {-1.0f, 0.0f, -32768},  {0.75f, 0.75f, 32767},
+      {-1.0f, -1.0f, -32768}, {0.25f, 0.25f, 16384},  {1e-5f, 0.0f, 0},
+      {-1e-5f, 0.0f, 0},      {std::nanf(""), 0.0f, 0},
+      // A 16-bit value with the engine's tiny denormal guard on top stays the same value.
+      {-100.0f / 32768, 1e-20f, -100}, {100.0f / 32768, -1e-20f, 100},
+      {1.6f / 32768, 0.0f, 2},         {-1.5f / 32768, 0.0f, -2},  // halves away from zero
+      // In float this sum rounds up to half a step and would give 1; in double it stays below.
+      {0x1.fffffep-17f, 0x1.0p-41f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.loop << " + " << c.take);
