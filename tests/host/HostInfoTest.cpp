@@ -20,9 +20,11 @@ TEST_F(HostInfo, ListsAThirdPartyPlugin) {
         "programs:       1\n", "    0  Default\n", "parameters:     6\n"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << "missing '" << expected << "' in\n" << r.out;
   // Every parameter with name, display, label and value.
-  EXPECT_NE(r.out.find("    4  Low-Mid Freq                             220.000000 (Hz)          0.220000\n"),
-            std::string::npos)
-      << r.out;
+  size_t row = r.out.find("    4  Low-Mid Freq ");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  std::string line = r.out.substr(row, r.out.find('\n', row) - row);
+  EXPECT_NE(line.find(" 220.000000 (Hz) "), std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 9), " 0.220000") << line;
 }
 
 TEST_F(HostInfo, ListsTheProbesParametersAndIdentity) {
