@@ -1,0 +1,184 @@
+// The frame's window on Windows: a child of the host's HWND, painted from the frame's pixels with
+// GDI; the mouse is captured while a button is held; files dropped on it reach the frame.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/CFrame.h"
+#include "gui/platform/PlatformWindow.h"
+#include "gui/platform/win32/ModuleHandle.h"
+
+namespace {
+
+const char kClassName[] = "CurlyTapirFrame";
+
+int32_t buttonsFrom(WPARAM w) {
+  int32_t b = 0;
+  if (w & MK_LBUTTON) b |= kLButton;
+  if (w & MK_MBUTTON) b |= kMButton;
+  if (w & MK_RBUTTON) b |= kRButton;
+  if (w & MK_SHIFT) b |= kShift;
+  if (w & MK_CONTROL) b |= kControl;
+  if (GetKeyState(VK_MENU) < 0) b |= kAlt;
+  return b;
+}
+
+CPoint pointFrom(LPARAM l) { return CPoint(int16_t(LOWORD(l)), int16_t(HIWORD(l))); }
+
+unsigned char modifiers() {
+  unsigned char m = 0;
+  if (GetKeyState(VK_SHIFT) < 0) m |= MODIFIER_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) m |= MODIFIER_CONTROL;
+  if (GetKeyState(VK_MENU) < 0) m |= MODIFIER_ALTERNATE;
+  return m;
+}
+
+unsigned char virtualKey(WPARAM vk) {
+  switch (vk) {
+    case VK_RETURN: return VKEY_RETURN;
+    case VK_TAB: return VKEY_TAB;
+    case VK_ESCAPE: return VKEY_ESCAPE;
+    case VK_BACK: return VKEY_BACK;
+    case VK_DELETE: return VKEY_DELETE;
+    case VK_LEFT: return VKEY_LEFT;
+    case VK_RIGHT: return VKEY_RIGHT;
+    case VK_UP: return VKEY_UP;
+    case VK_DOWN: return VKEY_DOWN;
+    default: return 0;
+  }
+}
+
+class Win32Window : public PlatformWindow {
+ public:
+  Win32Window(CFrame& owner, HWND parent, const CRect& r) : frame(owner) {
+    HINSTANCE instance = static_cast<HINSTANCE>(tapirModuleHandle());
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(instance, kClassName, &wc)) {
+      wc.style = CS_DBLCLKS;
+      wc.lpfnWndProc = &Win32Window::windowProc;
+      wc.hInstance = instance;
+      wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      wc.lpszClassName = kClassName;
+      RegisterClassA(&wc);
+    }
+    hwnd = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top, r.width(),
+                           r.height(), parent, nullptr, instance, nullptr);
+    if (hwnd) {
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      DragAcceptFiles(hwnd, TRUE);
+    }
+  }
+
+  ~Win32Window() override {
+    if (hwnd) {
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd);
+    }
+  }
+
+  bool valid() const { return hwnd != nullptr; }
+
+  void present(const CRect& area) override {
+    RECT r{area.left, area.top, area.right, area.bottom};
+    InvalidateRect(hwnd, &r, FALSE);  // safe from any thread; WM_PAINT copies the pixels
+  }
+
+  void pumpEvents() override { UpdateWindow(hwnd); }  // the host runs the message loop
+
+  void* nativeHandle() const override { return hwnd; }
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, message, w, l);
+    return self->handle(message, w, l);
+  }
+
+  LRESULT handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+      case WM_PAINT: paint(); return 0;
+      case WM_ERASEBKGND: return 1;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDOWN:
+        SetCapture(hwnd);
+        SetFocus(hwnd);
+        frame.mouseDown(pointFrom(l), buttonsFrom(w) | (message == WM_LBUTTONDBLCLK ? kDoubleClick : 0));
+        return 0;
+      case WM_MOUSEMOVE:
+        frame.mouseMoved(pointFrom(l), buttonsFrom(w));
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+        if (GetCapture() == hwnd) ReleaseCapture();
+        frame.mouseUp(pointFrom(l), buttonsFrom(w));
+        return 0;
+      case WM_KEYDOWN: {
+        VstKeyCode key{0, virtualKey(w), modifiers()};
+        if (key.virt && frame.windowKeyDown(key)) return 0;
+        break;
+      }
+      case WM_CHAR:
+        if (w >= 32 && w != 127) {
+          VstKeyCode key{int32_t(w), uint8_t(w == ' ' ? VKEY_SPACE : 0), modifiers()};
+          frame.windowKeyDown(key);
+          return 0;
+        }
+        break;
+      case WM_KILLFOCUS: frame.focusLost(); return 0;
+      case WM_DROPFILES: dropFiles(reinterpret_cast<HDROP>(w)); return 0;
+      default: break;
+    }
+    return DefWindowProcA(hwnd, message, w, l);
+  }
+
+  void paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    {
+      std::lock_guard<std::recursive_mutex> guard(frame.paintLock());
+      const PixelBuffer& pixels = frame.getPixels();
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = pixels.width;
+      info.bmiHeader.biHeight = -pixels.height;  // rows top to bottom, as in the buffer
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SetDIBitsToDevice(dc, 0, 0, DWORD(pixels.width), DWORD(pixels.height), 0, 0, 0, UINT(pixels.height),
+                        pixels.pixels.data(), &info, DIB_RGB_COLORS);
+    }
+    EndPaint(hwnd, &ps);
+  }
+
+  void dropFiles(HDROP drop) {
+    UINT count = DragQueryFileA(drop, 0xffffffff, nullptr, 0);
+    POINT p{0, 0};
+    DragQueryPoint(drop, &p);
+    std::vector<std::string> paths;
+    for (UINT i = 0; i < count; ++i) {
+      UINT length = DragQueryFileA(drop, i, nullptr, 0);
+      std::string path(length + 1, '\0');
+      DragQueryFileA(drop, i, path.data(), length + 1);
+      path.resize(length);
+      paths.push_back(path);
+    }
+    DragFinish(drop);
+    std::vector<void*> items;
+    for (std::string& path : paths) items.push_back(path.data());
+    if (!items.empty()) frame.drop(items.data(), int32_t(items.size()), kDropFiles, CPoint(p.x, p.y));
+  }
+
+  CFrame& frame;
+  HWND hwnd = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> createPlatformWindow(CFrame& frame, void* parent, const CRect& size) {
+  auto window = std::make_unique<Win32Window>(frame, static_cast<HWND>(parent), size);
+  if (!window->valid()) return nullptr;
+  return window;
+}

@@ -1,0 +1,77 @@
+// The system's file dialog on Linux: zenity, else kdialog, each started with an argument vector
+// (no shell) and read through a pipe. With neither installed nothing is chosen.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vst/VstAbi.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs the program; its standard output goes into `out`. Returns its exit status, or -1 when
+// it could not be started.
+int runProgram(const std::vector<std::string>& args, std::string& out) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (failed != 0) {
+    close(pipeEnds[0]);
+    return -1;
+  }
+  char block[1024];
+  ssize_t n = 0;
+  while ((n = read(pipeEnds[0], block, sizeof block)) > 0) out.append(block, size_t(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+bool runSystemFileDialog(const VstFileSelect& vfs, std::string& path) {
+  bool save = vfs.command == kVstFileSave;
+  std::string patterns;
+  for (int32_t i = 0; i < vfs.nbFileTypes && vfs.fileTypes; ++i) {
+    const VstFileType& t = vfs.fileTypes[i];
+    std::string ext(t.unixType[0] ? t.unixType : t.dosType, strnlen(t.unixType[0] ? t.unixType : t.dosType, 8));
+    if (!ext.empty()) patterns += (patterns.empty() ? "" : " ") + ("*." + ext);
+  }
+  std::string title(vfs.title, strnlen(vfs.title, sizeof vfs.title));
+  std::string start = vfs.initialPath ? vfs.initialPath : "";
+
+  std::vector<std::string> zenity = {"zenity", "--file-selection"};
+  if (save) zenity.insert(zenity.end(), {"--save", "--confirm-overwrite"});
+  if (!title.empty()) zenity.push_back("--title=" + title);
+  if (!start.empty()) zenity.push_back("--filename=" + start);
+  if (!patterns.empty()) zenity.push_back("--file-filter=" + patterns);
+  std::string out;
+  int status = runProgram(zenity, out);
+  if (status == -1 || status == 127) {
+    std::vector<std::string> kdialog = {"kdialog", save ? "--getsavefilename" : "--getopenfilename",
+                                        start.empty() ? "." : start};
+    if (!patterns.empty()) kdialog.push_back(patterns);
+    out.clear();
+    status = runProgram(kdialog, out);
+  }
+  if (status != 0) return false;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  path = out;
+  return !path.empty();
+}

@@ -1,0 +1,177 @@
+// The frame's window on X11: a child of the host's window on a display connection of our own.
+// Events are handled when the host's idle reaches the frame (pumpEvents); what was painted is put
+// on screen there too, so that Xlib is only ever called from the GUI thread.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <mutex>
+#include <vector>
+
+#include "gui/CFrame.h"
+#include "gui/platform/PlatformWindow.h"
+
+namespace {
+
+int32_t buttonsFrom(unsigned int state, unsigned int button) {
+  int32_t b = 0;
+  if (button == Button1 || (state & Button1Mask)) b |= kLButton;
+  if (button == Button2 || (state & Button2Mask)) b |= kMButton;
+  if (button == Button3 || (state & Button3Mask)) b |= kRButton;
+  if (state & ShiftMask) b |= kShift;
+  if (state & ControlMask) b |= kControl;
+  if (state & Mod1Mask) b |= kAlt;
+  return b;
+}
+
+// An X key press as the VST key code a host would pass on.
+VstKeyCode keyCodeFrom(XKeyEvent& event) {
+  char text[8] = {};
+  KeySym sym = NoSymbol;
+  int n = XLookupString(&event, text, sizeof text - 1, &sym, nullptr);
+  VstKeyCode key{0, 0, 0};
+  switch (sym) {
+    case XK_Return: key.virt = VKEY_RETURN; break;
+    case XK_KP_Enter: key.virt = VKEY_ENTER; break;
+    case XK_Tab: case XK_ISO_Left_Tab: key.virt = VKEY_TAB; break;
+    case XK_Escape: key.virt = VKEY_ESCAPE; break;
+    case XK_BackSpace: key.virt = VKEY_BACK; break;
+    case XK_Delete: key.virt = VKEY_DELETE; break;
+    case XK_space: key.virt = VKEY_SPACE; key.character = ' '; break;
+    case XK_Left: key.virt = VKEY_LEFT; break;
+    case XK_Right: key.virt = VKEY_RIGHT; break;
+    case XK_Up: key.virt = VKEY_UP; break;
+    case XK_Down: key.virt = VKEY_DOWN; break;
+    default:
+      if (n == 1 && static_cast<unsigned char>(text[0]) >= 32) key.character = static_cast<unsigned char>(text[0]);
+  }
+  if (event.state & ShiftMask) key.modifier |= MODIFIER_SHIFT;
+  if (event.state & ControlMask) key.modifier |= MODIFIER_CONTROL;
+  if (event.state & Mod1Mask) key.modifier |= MODIFIER_ALTERNATE;
+  return key;
+}
+
+class X11Window : public PlatformWindow {
+ public:
+  X11Window(CFrame& owner, Display* d, Window parent, const CRect& r) : frame(owner), display(d) {
+    int screen = DefaultScreen(display);
+    window = XCreateSimpleWindow(display, parent, r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
+                                 BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                     FocusChangeMask | StructureNotifyMask);
+    gc = XCreateGC(display, window, 0, nullptr);
+    visual = DefaultVisual(display, screen);
+    depth = DefaultDepth(display, screen);
+    width = r.width();
+    height = r.height();
+    XMapWindow(display, window);
+    XFlush(display);
+  }
+
+  ~X11Window() override {
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+  }
+
+  void present(const CRect& area) override {
+    std::lock_guard<std::mutex> guard(pendingLock);
+    pending = pending.united(area);
+  }
+
+  void pumpEvents() override {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      handle(event);
+    }
+    CRect area;
+    {
+      std::lock_guard<std::mutex> guard(pendingLock);
+      area = pending;
+      pending = CRect();
+    }
+    if (!area.isEmpty()) put(area);
+  }
+
+  void* nativeHandle() const override { return reinterpret_cast<void*>(window); }
+
+ private:
+  void handle(XEvent& event) {
+    switch (event.type) {
+      case Expose:
+        put(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                  event.xexpose.y + event.xexpose.height));
+        break;
+      case ButtonPress:
+        if (event.xbutton.button > Button3) break;  // wheel
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        frame.mouseDown(CPoint(event.xbutton.x, event.xbutton.y), buttonsFrom(event.xbutton.state, event.xbutton.button));
+        break;
+      case MotionNotify:
+        frame.mouseMoved(CPoint(event.xmotion.x, event.xmotion.y), buttonsFrom(event.xmotion.state, 0));
+        break;
+      case ButtonRelease:
+        if (event.xbutton.button > Button3) break;
+        frame.mouseUp(CPoint(event.xbutton.x, event.xbutton.y), buttonsFrom(event.xbutton.state, 0));
+        break;
+      case KeyPress: {
+        VstKeyCode key = keyCodeFrom(event.xkey);
+        frame.windowKeyDown(key);
+        break;
+      }
+      case FocusOut: frame.focusLost(); break;
+      default: break;
+    }
+  }
+
+  // Copies the frame's pixels in `area` to the window.
+  void put(const CRect& requested) {
+    CRect area = requested.intersected(CRect(0, 0, width, height));
+    if (area.isEmpty()) return;
+    const PixelBuffer& pixels = frame.getPixels();
+    bool direct = depth >= 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+    scratch.assign(size_t(area.width()) * size_t(area.height()), 0);
+    XImage* image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(scratch.data()),
+                                 unsigned(area.width()), unsigned(area.height()), 32, area.width() * 4);
+    if (!image) return;
+    for (int32_t y = 0; y < area.height(); ++y) {
+      const uint32_t* src = pixels.row(area.top + y) + area.left;
+      for (int32_t x = 0; x < area.width(); ++x) {
+        if (direct) {
+          scratch[size_t(y) * size_t(area.width()) + size_t(x)] = src[x] & 0x00ffffffu;
+        } else {
+          uint32_t p = src[x];
+          unsigned long pixel = ((((p >> 16) & 0xff) * visual->red_mask / 255) & visual->red_mask) |
+                                ((((p >> 8) & 0xff) * visual->green_mask / 255) & visual->green_mask) |
+                                (((p & 0xff) * visual->blue_mask / 255) & visual->blue_mask);
+          XPutPixel(image, x, y, pixel);
+        }
+      }
+    }
+    XPutImage(display, window, gc, image, 0, 0, area.left, area.top, unsigned(area.width()), unsigned(area.height()));
+    image->data = nullptr;  // ours
+    XDestroyImage(image);
+    XFlush(display);
+  }
+
+  CFrame& frame;
+  Display* display;
+  Window window = 0;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 24;
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> scratch;
+  std::mutex pendingLock;
+  CRect pending;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> createPlatformWindow(CFrame& frame, void* parent, const CRect& size) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return nullptr;
+  return std::make_unique<X11Window>(frame, display, Window(reinterpret_cast<uintptr_t>(parent)), size);
+}
