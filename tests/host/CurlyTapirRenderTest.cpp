@@ -66,6 +66,31 @@ TEST_F(CurlyTapirRender, ARecordedTakeIsHeardOneLoopLater) {
   }
 }
 
+TEST_F(CurlyTapirRender, ALoopSavedInOneRenderPlaysInTheNext) {
+  std::vector<float> input(3 * 44100, 0.0f);
+  input[30000] = 0.5f;
+  writeWav16(file("in.wav"), {input, input}, 44100);
+  RunResult saved = render(
+      "0 param \"1st Loop sets #'o'beats\" 0\n"
+      "0 param \"Length of a beat\" 120\n"
+      "0 param Bars 0.027559\n"
+      "6000 param Record 1\n"
+      "60000 param Record 1\n"
+      "100000 save loop.wav\n",
+      "--in in.wav");
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  ASSERT_TRUE(fs::exists(file("loop.wav"))) << readText(file("log.txt"));
+
+  RunResult loaded = render("0 load loop.wav\n0 param \"Dry Volume\" 0\n", "--seconds 3");
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(logLines(file("log.txt"), "file-request load answered").size(), 1u);
+  Rendered out = readFloatWav(file("out.wav"));
+  // The loaded loop plays from its start at once: the click at 30000, again one loop later.
+  EXPECT_FLOAT_EQ(out.channels[0][30000], 0.5f);
+  EXPECT_FLOAT_EQ(out.channels[1][30000 + 88200], 0.5f);
+  EXPECT_LT(std::fabs(out.channels[0][29999]), 1e-3f);
+}
+
 TEST_F(CurlyTapirRender, TapTempoPublishesItsTempoAndSendsMetronomeNotes) {
   RunResult r = render("0 param \"Length of a beat\" 120\n", "--seconds 2 --block 490");
   ASSERT_EQ(r.exitCode, 0) << r.err;
