@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: Curly Tapir played by our own host. Builds what it needs, makes the input (a riff, a
 # beat and two more phrases, synthesised by demo/make_demo_input.cpp), renders the scripted
-# performance demo/performance.txt through CurlyTapir.so and says where the files are.
+# performance demo/performance.txt through CurlyTapir.so, draws a picture of it (demo/plot_demo.cpp)
+# and says where the files are.
 # Usage: scripts/demo.sh            (from anywhere, on Debian 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +34,15 @@ step "rendering demo/performance.txt through CurlyTapir.so"
 "$HOST" render "$PLUGIN" --in "$OUT/demo-input.wav" --out "$OUT/demo.wav" \
   --script demo/performance.txt --log "$OUT/demo-log.txt" --watch 37-43
 
+step "drawing the picture"
+PLOTTER="$BUILD/demo/plot_demo"
+if [ ! -x "$PLOTTER" ] || [ demo/plot_demo.cpp -nt "$PLOTTER" ]; then
+  c++ -std=c++20 -O2 -Wall -Wextra -Werror demo/plot_demo.cpp -o "$PLOTTER"
+fi
+"$PLOTTER" "$OUT/demo-input.wav" "$OUT/demo.wav" "$OUT/demo-log.txt" "$BUILD/demo/demo.ppm"
+convert "$BUILD/demo/demo.ppm" "$OUT/demo.png"
+# The editor's picture joins here once tapir-host paints editors (the `shot` verb).
+
 cat <<EOF
 
 The demo is in $OUT:
@@ -40,5 +50,6 @@ The demo is in $OUT:
   demo.wav         what Curly Tapir gave back: left, right, and the metronome on channel 3
   demo-loop.wav    the loop as the plug-in saved it at the end
   demo-log.txt     what the plug-in told the host: tempo, metronome notes, automation, read-outs
+  demo.png         input, output and metronome with the beats, loop wraps and script events marked
 Listen to the first two channels of demo.wav, e.g.:  play $OUT/demo.wav remix 1 2
 EOF
