@@ -34,5 +34,6 @@ set_target_properties(tapir_bitmaps PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # For Windows the same pictures also go into the module as bitmap resources (loaded first by
 # CBitmap there): every target that links the toolkit compiles the script.
 if(WIN32 AND CMAKE_RC_COMPILER)
+  enable_language(RC)
   set(TAPIR_BITMAP_RC ${TAPIR_BITMAP_DIR}/CurlyTapirBitmaps.rc CACHE INTERNAL "")
 endif()

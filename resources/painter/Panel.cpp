@@ -90,7 +90,7 @@ PixelBuffer drawBackground() {
   scale(img, 42, 241, 244, 232, "0", "50", "100");
 
   // Low pass filter group.
-  groupBox(img, 300, 26, 395, 97, "LOW PASS", 341);
+  groupBox(img, 300, 26, 395, 97, "LOW PASS", 336);
   scale(img, 30, 327, 330, 341, "LO", "", "HI");
   scale(img, 30, 352, 355, -1, nullptr, nullptr, nullptr);
   caption(img, "FREQ", 318, 84);

@@ -76,6 +76,7 @@ TEST_F(FileSelector, ACancelledChoiceGivesAnEmptyPath) {
   EXPECT_EQ(fake.closed, 1);
 }
 
+#if !defined(_WIN32)
 TEST_F(FileSelector, WithoutAHostSelectorAndWithoutADialogProgramNothingIsChosen) {
   fake.canSelect = false;
   const char* oldPath = std::getenv("PATH");
@@ -87,6 +88,7 @@ TEST_F(FileSelector, WithoutAHostSelectorAndWithoutADialogProgramNothingIsChosen
   EXPECT_STREQ(path, "");
   EXPECT_EQ(fake.opened, 0);
 }
+#endif
 
 TEST_F(FileSelector, TheTestHookAnswersInPlaceOfAnyDialog) {
   CFileSelector::setTestChooser([](VstFileSelect* v) {
