@@ -1,5 +1,8 @@
 // Interoperation with a real audio tool: sox reads what we write, and we read what sox writes.
+// sox is run through the shell, so these run in the Linux builds only.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,3 +133,5 @@ TEST(SoxInterop, WeReadWhatSoxWrites) {
     }
   }
 }
+
+#endif  // _WIN32
