@@ -49,6 +49,8 @@ void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   enterAudioThread();
   if (!programs || !buffer[0]) return;
   keepHeadsInsideBuffers();
+  // A read of the level meter starts a new peak, measured from this block on.
+  if (published.peakWasRead.exchange(false)) peakLevel = 0.0f;
 
   const int32_t mode = recordMode();
   if (mode <= kModeEndpoints) publishMasterTimeLine();
@@ -80,11 +82,12 @@ BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
     s.beatLength = std::max<uint32_t>(loopSize, 1);
   }
 
-  s.inVolume = param(kInVolume);
-  s.loopVolume = param(kLoopVolume);
-  s.dryVolume = param(kDryVolume);
-  s.feedBack = param(kFeedBack);
-  s.slope = param(kLowPassSlope);
+  // A host may write any finite value: gains above 1 would let the loop grow without bound.
+  s.inVolume = unit(param(kInVolume));
+  s.loopVolume = unit(param(kLoopVolume));
+  s.dryVolume = unit(param(kDryVolume));
+  s.feedBack = unit(param(kFeedBack));
+  s.slope = unit(param(kLowPassSlope));
   s.playbackDirection = param(kPlaybackDirection);
   s.reverseImmediate = param(kReverseMode) < 0.5f;
   s.seamFade = s.playbackDirection < 0.5f && s.reverseImmediate;
@@ -92,7 +95,7 @@ BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
 
   s.midiChannel = midiChannel();
   s.clickNote = std::min(midiNumber(kMetronomeNote), 127);
-  s.clickGain = param(kMetronomeVolume);
+  s.clickGain = unit(param(kMetronomeVolume));
   s.clickVelocity = static_cast<int32_t>(127.0f * unit(s.clickGain));
   s.clickInMains = param(kMetronomeInMains) > 0.5f;
   s.minimumTaps = 2 + static_cast<int32_t>(8.0f * unit(param(kMinimumTaps)));
@@ -270,7 +273,7 @@ void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample)
   peakLevel = 0.0f;
   // The capture starts again with the beat's own first sample, captured a moment ago, so that
   // captured position k is k samples after the beat, as the late start expects.
-  if (capturedThisSample) {
+  if (capturedThisSample && captureIndex > 0) {  // a reset above has emptied the capture
     captureBuffer[0][0] = captureBuffer[0][captureIndex - 1];
     captureBuffer[1][0] = captureBuffer[1][captureIndex - 1];
     captureIndex = 1;

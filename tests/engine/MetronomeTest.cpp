@@ -1,0 +1,107 @@
+// The metronome: a note-on at each beat, its note-off half a beat later, the beat sample, and the
+// quiet while a tap tempo is being collected.
+#include "tests/engine/EngineFixture.h"
+
+namespace {
+
+class Metronome : public EngineTest {
+ protected:
+  void SetUp() override { configure(120.0, 4); }
+
+  std::vector<FakeHost::Midi> noteOns() const {
+    std::vector<FakeHost::Midi> ons;
+    for (const auto& m : host.midi)
+      if (m.data2 > 0) ons.push_back(m);
+    return ons;
+  }
+};
+
+TEST_F(Metronome, ClicksOnEveryBeatAndReleasesHalfABeatLaterAtABlockStart) {
+  run(100000);
+  // Beats at TIME 1 (too close to the start of the clock), 22051, 44101, 66151 and 88201; each
+  // note-off at the first block start more than 11025 samples after its note-on.
+  struct Expected {
+    uint8_t velocity;
+    uint32_t block;
+  };
+  const Expected expected[] = {{83, 43}, {0, 65}, {83, 86}, {0, 108}, {83, 129}, {0, 151}, {83, 172}, {0, 194}};
+  ASSERT_EQ(host.midi.size(), std::size(expected));
+  for (size_t i = 0; i < host.midi.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(host.midi[i].status, 0x90);
+    EXPECT_EQ(host.midi[i].data1, 84);
+    EXPECT_EQ(host.midi[i].data2, expected[i].velocity);
+    EXPECT_EQ(host.midi[i].data3, 0);
+    EXPECT_EQ(host.midi[i].deltaFrames, 0);
+    EXPECT_EQ(host.midi[i].atBlock, expected[i].block);
+  }
+}
+
+TEST_F(Metronome, TheNoteOffGoesToTheKeyThatClicked) {
+  run(22061);  // the click at TIME 22051 has sounded
+  EXPECT_EQ(fx->getParameter(kStatusMetronomeLight), 1.0f);
+  set(kMetronomeNote, 1.0f);  // note 128, sent as 127
+  set(kMidiChannel, 1.0f);    // channel 16
+  run(30000);
+  ASSERT_EQ(host.midi.size(), 3u);
+  EXPECT_EQ(host.midi[1].status, 0x90);  // the release of the first click, where it sounded
+  EXPECT_EQ(host.midi[1].data1, 84);
+  EXPECT_EQ(host.midi[1].data2, 0);
+  EXPECT_EQ(host.midi[2].status, 0x9F);
+  EXPECT_EQ(host.midi[2].data1, 127);
+  EXPECT_EQ(host.midi[2].data2, 83);
+}
+
+TEST_F(Metronome, EveryBeatClicksAtThreeHundredBpm) {
+  configure(300.0, 4);
+  run(6 * 8820);
+  const auto ons = noteOns();
+  ASSERT_EQ(ons.size(), 5u);
+  // Note-ons and note-offs alternate: each click is released before the next one.
+  for (size_t i = 0; i + 1 < host.midi.size(); ++i) EXPECT_NE(host.midi[i].data2 > 0, host.midi[i + 1].data2 > 0);
+}
+
+TEST_F(Metronome, QuietWhileTapsAreCollectedUntilTheyTimeOut) {
+  run(88200);
+  fx->tapCount = 1;  // one tap of the four the default program asks for
+  fx->tapTimes[1] = fx->TIME;
+  const size_t before = noteOns().size();
+  run(220500 - 88200);  // the boundary at TIME 198451 ends the sequence, unclicked
+  EXPECT_EQ(fx->tapCount, 0);
+  EXPECT_EQ(noteOns().size(), before);
+  run(1);  // the next beat clicks again
+  EXPECT_EQ(noteOns().size(), before + 1);
+}
+
+TEST_F(Metronome, PausedThereAreNoClicksButTheNoteOffStillComes) {
+  run(22100);
+  ASSERT_EQ(host.midi.size(), 1u);
+  set(kPause, 1.0f);
+  run(88200);
+  ASSERT_EQ(host.midi.size(), 2u);
+  EXPECT_EQ(host.midi[1].data2, 0);
+  EXPECT_EQ(fx->metBlink, 0);
+}
+
+TEST_F(Metronome, TheBeatSamplePlaysFromTheClickOnTheThirdOutputAndOptionallyTheMains) {
+  fx->beatSample[0] = new float[4]{0.5f, 0.25f, -0.5f, 1.0f};
+  fx->beatSample[1] = new float[4]{1.0f, 1.0f, 1.0f, 1.0f};
+  fx->metsize = fx->metPos = 4;  // loaded, not playing
+  run(22051);  // up to the sample on which the second beat clicks
+  EXPECT_EQ(fx->metPos, 0u);
+  run(8);
+  const float gain = 0.65625f;  // "Metronome Volume"
+  const float expected[8] = {0.5f * gain, 0.25f * gain, -0.5f * gain, gain, 0, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(outMet[i], expected[i]) << i;
+    EXPECT_EQ(outL[i], 0.0f) << i;
+  }
+  set(kMetronomeInMains, 1.0f);
+  run(22050 - 8);  // up to the next click
+  run(1);
+  EXPECT_EQ(outL[0], 0.5f * gain);
+  EXPECT_EQ(outR[0], gain);
+  EXPECT_EQ(outMet[0], 0.5f * gain);
+}
+
+}  // namespace
