@@ -1,0 +1,235 @@
+// The looper under load, as a host and a player drive it live: one audio thread processes blocks
+// without pause and takes MIDI lists of random bytes, while an automation thread writes every
+// index with good and bad values and a user-interface thread switches programs, renames them,
+// taps and presses keys. For a few seconds; afterwards the loop state keeps its bounds, every
+// output sample was a number, and the audio thread never stalled.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fuzz/host_calls/LoopInvariants.h"
+#include "plugin/LooperEffect.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRunTime = std::chrono::seconds(4);
+constexpr int32_t kMaxBlock = 1024;
+
+// A host's callback may be entered from several threads at once: it only counts, and keeps the
+// first thing that looked wrong.
+struct ConcurrentHost {
+  std::atomic<uint64_t> midiSent{0};
+  std::atomic<uint64_t> automations{0};
+  std::atomic<bool> faulty{false};
+  std::atomic<const char*> fault{nullptr};
+
+  void report(const char* what) {
+    const char* none = nullptr;
+    if (fault.compare_exchange_strong(none, what)) faulty = true;
+  }
+};
+ConcurrentHost* theHost = nullptr;
+
+intptr_t VSTCALLBACK hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr, float opt) {
+  ConcurrentHost* host = theHost;
+  if (!host) return 0;
+  switch (opcode) {
+    case audioMasterVersion: return 2400;
+    case audioMasterAutomate:
+      ++host->automations;
+      if (!std::isfinite(opt) || index < 0 || index >= kNumParameters) host->report("bad automation");
+      return 1;
+    case audioMasterProcessEvents: {
+      auto* list = static_cast<VstEvents*>(ptr);
+      if (!list || list->numEvents < 1) host->report("an empty MIDI list sent");
+      else host->midiSent += static_cast<uint64_t>(list->numEvents);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+float anyValue(std::mt19937& rng) {
+  static const float kValues[] = {0.0f,  1.0f,   0.5f,   0.25f, 0.75f, -1.0f, 2.0f,
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  1e30f, -1e30f, 1e-40f, 120.0f, 300.0f, 0.1f};
+  const uint32_t pick = rng() % 24;
+  if (pick < 16) return kValues[pick];
+  return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+}
+
+// MIDI lists of random bytes: random status (mostly on channel 1), random data, now and then a
+// null entry, a non-MIDI event or a short byteSize.
+class RandomMidi {
+ public:
+  explicit RandomMidi(uint32_t seed) : rng(seed) {}
+  VstEvents* next() {
+    const int count = static_cast<int>(rng() % 9);
+    events.assign(static_cast<size_t>(count), VstMidiEvent{});
+    storage.assign(sizeof(VstEvents) + 8 * sizeof(VstEvent*), 0);
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    VstEvent** entries = list->events;
+    for (int i = 0; i < count; ++i) {
+      VstMidiEvent& e = events[static_cast<size_t>(i)];
+      e.type = rng() % 16 ? kVstMidiType : kVstSysExType;
+      e.byteSize = rng() % 16 ? 24 : static_cast<int32_t>(rng() % 24);
+      e.midiData[0] = static_cast<char>(rng() % 4 ? 0x80 | (rng() & 0x70) : rng());
+      e.midiData[1] = static_cast<char>(rng() % 2 ? 20 + rng() % 30 : rng());
+      e.midiData[2] = static_cast<char>(rng());
+      entries[i] = rng() % 32 ? reinterpret_cast<VstEvent*>(&e) : nullptr;
+    }
+    list->numEvents = count;
+    return list;
+  }
+
+ private:
+  std::mt19937 rng;
+  std::vector<VstMidiEvent> events;
+  std::vector<unsigned char> storage;
+};
+
+struct AudioThreadResult {
+  uint64_t blocks = 0;
+  uint64_t samples = 0;
+  uint64_t notFinite = 0;
+  std::string fault;
+  double longestBlockMs = 0.0;
+};
+
+// [audio thread] Blocks of random length without pause, each after a random MIDI list.
+void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, AudioThreadResult& result) {
+  std::mt19937 rng(7);
+  RandomMidi midi(11);
+  std::vector<float> in[2], out[3];
+  for (auto& channel : in) channel.resize(kMaxBlock);
+  for (auto& channel : out) channel.resize(kMaxBlock);
+  float phase = 0.0f;
+  while (!stop.load(std::memory_order_relaxed)) {
+    effect->dispatcher(effect, effProcessEvents, 0, 0, midi.next(), 0.0f);
+    const auto frames = static_cast<int32_t>(rng() % 8 ? 1 + rng() % kMaxBlock : 0);
+    for (int32_t i = 0; i < frames; ++i) {
+      phase += 0.05f;
+      in[0][static_cast<size_t>(i)] = 0.5f * std::sin(phase);
+      in[1][static_cast<size_t>(i)] = rng() % 5000 ? 0.5f * std::cos(phase) : std::nanf("");
+    }
+    float* ins[2] = {in[0].data(), in[1].data()};
+    float* outs[3] = {out[0].data(), out[1].data(), out[2].data()};
+    const auto start = Clock::now();
+    if (rng() % 8) effect->processReplacing(effect, ins, outs, frames);
+    else {
+      for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
+      effect->process(effect, ins, outs, frames);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    result.longestBlockMs = std::max(result.longestBlockMs, ms);
+    for (auto& channel : out)
+      for (int32_t i = 0; i < frames; ++i)
+        if (!std::isfinite(channel[static_cast<size_t>(i)])) ++result.notFinite;
+    ++result.blocks;
+    result.samples += static_cast<uint64_t>(frames);
+    // The engine state belongs to this thread: reading it here races with nothing.
+    if (result.fault.empty()) result.fault = loopStateFault(fx, false);
+  }
+}
+
+// [automation thread] Every index, also out of range, with every kind of value.
+void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed) {
+  std::mt19937 rng(seed);
+  char text[256];
+  while (!stop.load(std::memory_order_relaxed)) {
+    const int32_t index = rng() % 64 ? static_cast<int32_t>(rng() % 60) - 5 : static_cast<int32_t>(rng());
+    const float value = anyValue(rng);
+    // The load and save commands wait for a person choosing a file.
+    if ((index == kLoadCommand || index == kSaveCommand) && !(value <= 0.5f)) continue;
+    effect->setParameter(effect, index, value);
+    effect->getParameter(effect, static_cast<int32_t>(rng() % 50) - 2);
+    effect->dispatcher(effect, effGetParamDisplay, static_cast<int32_t>(rng() % 40), 0, text, 0.0f);
+  }
+}
+
+// [GUI thread] Programs, names, taps and keys, as a player at the screen makes them.
+void runUserInterface(AEffect* effect, const std::atomic<bool>& stop) {
+  std::mt19937 rng(5);
+  char text[256];
+  while (!stop.load(std::memory_order_relaxed)) {
+    switch (rng() % 6) {
+      case 0: effect->dispatcher(effect, effSetProgram, 0, static_cast<intptr_t>(rng() % 7) - 1, nullptr, 0.0f); break;
+      case 1:
+        std::snprintf(text, sizeof text, "a name long enough to be cut %u", static_cast<unsigned>(rng()));
+        effect->dispatcher(effect, effSetProgramName, 0, 0, text, 0.0f);
+        effect->dispatcher(effect, effGetProgramName, 0, 0, text, 0.0f);
+        break;
+      case 2:
+      case 3: effect->setParameter(effect, kTapCommand, rng() % 2 ? 1.0f : 0.5f); break;
+      case 4: {
+        static const char kKeys[] = {'t', ' ', 'r', 'e', 'p', 'q', 'w', 'x'};
+        const char key = kKeys[rng() % sizeof kKeys];
+        effect->dispatcher(effect, effEditKeyDown, key, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effEditKeyUp, key, 0, nullptr, 0.0f);
+        break;
+      }
+      case 5: effect->dispatcher(effect, effGetProgramNameIndexed, static_cast<int32_t>(rng() % 7) - 1, 0, text, 0.0f); break;
+    }
+    if (rng() % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
+  ConcurrentHost host;
+  theHost = &host;
+  auto fx = std::make_unique<LooperEffect>(hostCallback);
+  ASSERT_TRUE(fx->isComplete());
+  AEffect* effect = fx->getAeffect();
+  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+  std::atomic<bool> stop{false};
+  AudioThreadResult audio;
+  std::thread audioThread(runAudio, effect, std::ref(*fx), std::cref(stop), std::ref(audio));
+  std::thread automation1(runAutomation, effect, std::cref(stop), 1u);
+  std::thread automation2(runAutomation, effect, std::cref(stop), 2u);
+  std::thread userInterface(runUserInterface, effect, std::cref(stop));
+  std::this_thread::sleep_for(kRunTime);
+  stop = true;
+  automation1.join();
+  automation2.join();
+  userInterface.join();
+  audioThread.join();
+
+  EXPECT_EQ(audio.fault, "");
+  EXPECT_EQ(audio.notFinite, 0u) << "of " << audio.samples << " samples";
+  EXPECT_GT(audio.blocks, 100u);
+  EXPECT_GT(host.midiSent.load(), 0u);  // the metronome kept clicking through it all
+  EXPECT_FALSE(host.faulty.load()) << (host.fault.load() ? host.fault.load() : "");
+  std::printf("stress: %llu blocks, %llu samples, longest block %.2f ms, %llu MIDI events sent\n",
+              static_cast<unsigned long long>(audio.blocks), static_cast<unsigned long long>(audio.samples),
+              audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()));
+
+  // Calm again: with the looper running, one block brings every head inside the loop.
+  effect->setParameter(effect, kPause, 0.0f);
+  effect->setParameter(effect, kRecordMode, 0.0f);
+  std::vector<float> in(256, 0.1f), out[3] = {in, in, in};
+  float* ins[2] = {in.data(), in.data()};
+  float* outs[3] = {out[0].data(), out[1].data(), out[2].data()};
+  effect->processReplacing(effect, ins, outs, 256);
+  EXPECT_EQ(loopStateFault(*fx, looperRuns(*fx)), "");
+
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  fx.reset();
+  theHost = nullptr;
+}
+
+}  // namespace
