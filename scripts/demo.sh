@@ -40,7 +40,7 @@ if [ ! -x "$PLOTTER" ] || [ demo/plot_demo.cpp -nt "$PLOTTER" ]; then
   c++ -std=c++20 -O2 -Wall -Wextra -Werror demo/plot_demo.cpp -o "$PLOTTER"
 fi
 "$PLOTTER" "$OUT/demo-input.wav" "$OUT/demo.wav" "$OUT/demo-log.txt" "$BUILD/demo/demo.ppm"
-convert "$BUILD/demo/demo.ppm" "$OUT/demo.png"
+convert "$BUILD/demo/demo.ppm" -strip -define png:exclude-chunks=date,time "$OUT/demo.png"
 # The editor's picture joins here once tapir-host paints editors (the `shot` verb).
 
 cat <<EOF
