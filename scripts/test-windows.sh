@@ -11,6 +11,8 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
 PERFORMANCE="$ROOT/scripts/test-windows.performance"
 WORK="$ROOT/build/windows-check"
+# The Linux tree of the reference render (the test command's release build).
+LINUX=${TAPIR_LINUX_BUILD:-build/release}
 
 step() { printf '\n--- windows: %s (%s)\n' "$*" "$(date +%H:%M:%S)" >&2; }
 fail() { echo "windows: FAIL: $*" >&2; exit 1; }
@@ -69,8 +71,8 @@ run_tests() {  # run_tests win32|win64
 
 linux_reference() {
   step "linux: library and host for the reference render"
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build/release -j"$JOBS" --target CurlyTapir tapir-host
+  cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$LINUX" -j"$JOBS" --target CurlyTapir tapir-host
 }
 
 # Windows writes text with CR LF; the listing must otherwise be the Linux one, line for line.
@@ -85,15 +87,28 @@ compare_info() {  # compare_info win32|win64
   echo "info ($tree): the same $(wc -l <"$WORK/info-$tree.cmp") lines as on Linux"
 }
 
-compare_render() {  # compare_render win32|win64
-  local tree=$1 exe="build/$1/host/tapir-host.exe" dll="build/$1/plugin/CurlyTapir.dll"
-  "$(wine_for "$tree")" "$exe" render "$ROOT/$dll" --in "$WORK/input.wav" --out "$WORK/render-$tree.wav" \
-    --script "$PERFORMANCE" || fail "tapir-host.exe render failed ($tree)"
-  if ! cmp "$WORK/render-linux.wav" "$WORK/render-$tree.wav"; then
-    cmp -l "$WORK/render-linux.wav" "$WORK/render-$tree.wav" 2>/dev/null | head -5 >&2 || true
-    fail "the $tree render differs from the Linux render"
+# Each render runs in a folder of its own, where the performance saves its loop.
+render() {  # render linux|win32|win64 HOST PLUGIN [loader]
+  local name=$1 host=$2 plugin=$3; shift 3
+  mkdir -p "$WORK/$name"
+  (cd "$WORK/$name" && "$@" "$host" render "$plugin" --in "$WORK/input.wav" --seconds 20 \
+     --out "$WORK/$name/render.wav" --script "$PERFORMANCE" >"$WORK/$name/summary.txt") \
+    || fail "the $name render failed"
+}
+
+same_file() {  # same_file NAME_A NAME_B FILE
+  if ! cmp "$WORK/$1/$3" "$WORK/$2/$3"; then
+    cmp -l "$WORK/$1/$3" "$WORK/$2/$3" 2>/dev/null | head -5 >&2 || true
+    fail "$3 of the $2 render differs from the $1 one"
   fi
-  echo "render ($tree): $(stat -c %s "$WORK/render-$tree.wav") bytes, identical to the Linux render"
+}
+
+compare_render() {  # compare_render win32|win64
+  local tree=$1
+  render "$tree" "$ROOT/build/$tree/host/tapir-host.exe" "$ROOT/build/$tree/plugin/CurlyTapir.dll" "$(wine_for "$tree")"
+  same_file linux "$tree" render.wav
+  same_file linux "$tree" performance-loop.wav
+  echo "render ($tree): $(stat -c %s "$WORK/$tree/render.wav") bytes and the saved loop, identical to Linux"
 }
 
 build_tree win32
@@ -118,15 +133,15 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 
 step "tapir-host.exe info"
-build/release/host/tapir-host info "$ROOT/build/release/plugin/CurlyTapir.so" >"$WORK/info-linux.txt"
+"$LINUX/host/tapir-host" info "$ROOT/$LINUX/plugin/CurlyTapir.so" >"$WORK/info-linux.txt"
 for tree in win32 win64; do compare_info "$tree"; done
 
 step "tapir-host.exe render of a recorded performance"
 [ -f "$PERFORMANCE" ] || fail "the performance script $PERFORMANCE is missing"
 # Input: a fixed two-channel 16-bit signal, the same file for every render.
-sox -n -r 44100 -b 16 -c 2 "$WORK/input.wav" synth 12 sine 220 sine 331 vol 0.5
-build/release/host/tapir-host render "$ROOT/build/release/plugin/CurlyTapir.so" --in "$WORK/input.wav" \
-  --out "$WORK/render-linux.wav" --script "$PERFORMANCE"
+sox -n -r 44100 -b 16 -c 2 "$WORK/input.wav" synth 12 sine 220 sine 331 vol 0.5 fade 0 12 0.5
+render linux "$ROOT/$LINUX/host/tapir-host" "$ROOT/$LINUX/plugin/CurlyTapir.so"
+cat "$WORK/linux/summary.txt"
 for tree in win32 win64; do compare_render "$tree"; done
 
 step "both Windows DLLs pass"
