@@ -300,8 +300,9 @@ int runRender(const std::vector<std::string>& args) {
                            fx->numInputs, fx->numOutputs, kMaxChannels, kMaxChannels));
   if (opts.program) {
     if (*opts.program >= fx->numPrograms)
-      return fail(formatText("--program %d: the plug-in has %d programs (0 to %d)", *opts.program, fx->numPrograms,
-                             fx->numPrograms - 1));
+      return fail(fx->numPrograms <= 0 ? formatText("--program %d: the plug-in has no programs", *opts.program)
+                                       : formatText("--program %d: the plug-in has %d programs (0 to %d)",
+                                                    *opts.program, fx->numPrograms, fx->numPrograms - 1));
     session.dispatch(effBeginSetProgram);
     session.dispatch(effSetProgram, 0, *opts.program);
     session.dispatch(effEndSetProgram);

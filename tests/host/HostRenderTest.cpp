@@ -142,5 +142,35 @@ TEST_F(HostRender, AScriptFaultNamesFileAndLineAndWritesNothing) {
   }
 }
 
+struct CommandFault {
+  const char* arguments;
+  int exitCode;
+  const char* message;
+};
+
+TEST_F(HostRender, ACommandLineFaultIsExplainedBeforeAnythingRuns) {
+  writeWav16(file("in48k.wav"), {std::vector<float>(4800, 0.0f)}, 48000);
+  writeText(file("notes.txt"), "not audio\n");
+  const std::string probe = std::string("render ") + FIXTURE_PROBE;
+  const CommandFault faults[] = {
+      {" --seconds 1", 2, "--out OUT.wav is needed"},
+      {" --out out.wav", 2, "--in IN.wav is needed (or --seconds S for silence)"},
+      {" --seconds 1 --out out.wav --block 0", 2, "--block must be a whole number of samples from 1 to 65536"},
+      {" --seconds 1 --out out.wav --watch 43-37", 2, "--watch wants parameter indexes"},
+      {" --seconds 1 --out out.wav --speed 2", 2, "unknown option --speed"},
+      {" --in in48k.wav --rate 44100 --out out.wav", 1, "in48k.wav is at 48000 Hz but --rate asks for 44100 Hz"},
+      {" --in notes.txt --out out.wav", 1, "notes.txt is not a WAV file"},
+      {" --in absent.wav --out out.wav", 1, "cannot open absent.wav"},
+      {" --seconds 1 --out out.wav --program 0", 1, "--program 0: the plug-in has no programs"},
+      {" --seconds 1 --out out.wav --script absent.txt", 1, "cannot read the script absent.txt"},
+  };
+  for (const auto& f : faults) {
+    RunResult r = run(probe + f.arguments);
+    EXPECT_EQ(r.exitCode, f.exitCode) << f.arguments;
+    EXPECT_NE(r.err.find(f.message), std::string::npos) << f.arguments << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(file("out.wav"))) << f.arguments;
+  }
+}
+
 }  // namespace
 }  // namespace hosttest
