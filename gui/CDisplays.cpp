@@ -20,7 +20,7 @@ CVuMeter::~CVuMeter() {
   if (offBitmap) offBitmap->forget();
 }
 
-int32_t CVuMeter::litLeds() const { return int32_t(std::floor(shown * float(nbLed) + 0.5f)); }
+int32_t CVuMeter::litLeds() const { return int32_t(std::floor(shown.load() * float(nbLed) + 0.5f)); }
 
 void CVuMeter::setDirty(bool state) {
   // While the shown level still falls toward the value, stay dirty so the next idle repaints.
@@ -29,8 +29,9 @@ void CVuMeter::setDirty(bool state) {
 
 void CVuMeter::draw(CDrawContext* context) {
   float target = getValue();
-  shown = target < shown - decreaseStep ? shown - decreaseStep : target;
-  if (shown < 0.0f) shown = 0.0f;
+  float level = shown.load();
+  level = target < level - decreaseStep ? level - decreaseStep : target;
+  shown.store(level < 0.0f ? 0.0f : level);
   bool vertical = !(style & kHorizontal);
   int32_t length = vertical ? size.height() : size.width();
   int32_t lit = litLeds() * length / nbLed;
@@ -124,12 +125,14 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text) {
   CRect inner = size;
   inner.inset(2, 0);
   context->setFont(font);
+  // A text too wide for the box keeps its beginning visible ("120.0", not "20.0").
+  CHoriTxtAlign align = context->getStringWidth(text) > inner.width() ? kLeftText : horiAlign;
   if (style & kShadowText) {
     context->setFontColor(kBlackCColor);
-    context->drawString(text, CRect(inner).offset(1, 1), false, horiAlign);
+    context->drawString(text, CRect(inner).offset(1, 1), false, align);
   }
   context->setFontColor(fontColor);
-  context->drawString(text, inner, false, horiAlign);
+  context->drawString(text, inner, false, align);
 }
 
 void CParamDisplay::draw(CDrawContext* context) {
@@ -189,10 +192,9 @@ void CTextEdit::draw(CDrawContext* context) {
   CRect inner = size;
   inner.inset(2, 0);
   int32_t width = context->getStringWidth(shownText.c_str());
-  int32_t x = inner.left;
-  if (horiAlign == kCenterText) x = inner.left + (inner.width() - width) / 2 + width;
-  if (horiAlign == kRightText) x = inner.right - 1;
-  if (horiAlign == kLeftText) x = inner.left + width;
+  int32_t x = inner.left + width;
+  if (width <= inner.width() && horiAlign == kCenterText) x = inner.left + (inner.width() - width) / 2 + width;
+  if (width <= inner.width() && horiAlign == kRightText) x = inner.right - 1;
   if (x >= inner.right) x = inner.right - 1;
   int32_t h = fontPixelSize(font);
   int32_t top = size.top + (size.height() - h) / 2;

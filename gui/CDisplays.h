@@ -18,7 +18,7 @@ class CVuMeter : public CControl {
 
   void setDecreaseStepValue(float step) { decreaseStep = step; }
   float getDecreaseStepValue() const { return decreaseStep; }
-  float getShownValue() const { return shown; }
+  float getShownValue() const { return shown.load(); }
   int32_t litLeds() const;
 
   void draw(CDrawContext* context) override;
@@ -30,7 +30,7 @@ class CVuMeter : public CControl {
   int32_t nbLed;
   int32_t style;
   float decreaseStep = 0.1f;
-  float shown = 0.0f;
+  std::atomic<float> shown{0.0f};  // written while painting, read by setDirty from any thread
 };
 
 // A click on the (invisible) control shows the background picture over `toDisplay`, modal: the
@@ -50,7 +50,8 @@ class CSplashScreen : public CControl {
 };
 
 // Shows a value (or, in derived views, a text) in a box: background colour or bitmap, a frame
-// (plain, k3DIn, k3DOut, or none with kNoFrame) and the text in the font and alignment set.
+// (plain, k3DIn, k3DOut, or none with kNoFrame) and the text in the font and alignment set. A text
+// wider than the box is drawn from its left edge, so that its beginning stays readable.
 class CParamDisplay : public CControl {
  public:
   using StringConvert = void (*)(float value, char* text, void* userData);

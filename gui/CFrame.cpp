@@ -149,9 +149,12 @@ CView* CFrame::viewAt(CPoint where) const {
 void CFrame::mouseDown(CPoint where, int32_t buttons) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   CView* hit = viewAt(where);
-  if (focusView && focusView != hit) setFocusView(nullptr);
+  if (focusView && focusView != hit) {
+    setFocusView(nullptr);  // finishes an edit, whose listener may change the views
+    hit = viewAt(where);
+  }
   mouseView = nullptr;
-  if (hit && hit->onMouseDown(where, buttons) && isChild(hit)) mouseView = hit;
+  if (hit && hit->onMouseDown(where, buttons) && (isChild(hit) || hit == modalView)) mouseView = hit;
 }
 
 void CFrame::mouseMoved(CPoint where, int32_t buttons) {

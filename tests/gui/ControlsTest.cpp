@@ -261,6 +261,20 @@ TEST_F(Controls, TextIsCutToItsLimitAndNullKeepsTheText) {
   EXPECT_EQ(g.textEdit->getText().size(), CTextEdit::kMaxLength);
 }
 
+TEST_F(Controls, ATextTooWideForItsFieldKeepsItsBeginningVisible) {
+  auto* field = new CTextEdit(CRect(5, 119, 44, 139), nullptr, 1, "120.00", nullptr, k3DIn);
+  field->setFont(kNormalFontVeryBig);
+  field->setFontColor(kWhiteCColor);
+  field->setBackColor(kBlackCColor);
+  frame.addView(field);
+  frame.draw();
+  int leftmost = 44;
+  for (int y = 121; y < 137; ++y)
+    for (int x = 7; x < 42; ++x)
+      if (frame.getPixels().at(x, y) != 0xff000000u) leftmost = std::min(leftmost, x);
+  EXPECT_LE(leftmost, 9);  // the "1" starts at the field's left edge instead of being cut off
+}
+
 class DropCatcher : public CParamDisplay {
  public:
   using CParamDisplay::CParamDisplay;

@@ -13,6 +13,7 @@
 namespace {
 
 const char kClassName[] = "CurlyTapirFrame";
+int openWindows = 0;  // [GUI thread] frames with a window of our class
 
 int32_t buttonsFrom(WPARAM w) {
   int32_t b = 0;
@@ -63,6 +64,7 @@ class Win32Window : public PlatformWindow {
       wc.lpszClassName = kClassName;
       RegisterClassA(&wc);
     }
+    ++openWindows;
     hwnd = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top, r.width(),
                            r.height(), parent, nullptr, instance, nullptr);
     if (hwnd) {
@@ -76,6 +78,9 @@ class Win32Window : public PlatformWindow {
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       DestroyWindow(hwnd);
     }
+    // The class points into this module: unregister it with the last window, so that a host
+    // that unloads and reloads the plug-in registers it afresh.
+    if (--openWindows == 0) UnregisterClassA(kClassName, static_cast<HINSTANCE>(tapirModuleHandle()));
   }
 
   bool valid() const { return hwnd != nullptr; }

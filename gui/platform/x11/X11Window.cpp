@@ -121,7 +121,13 @@ class X11Window : public PlatformWindow {
         frame.windowKeyDown(key);
         break;
       }
-      case FocusOut: frame.focusLost(); break;
+      case FocusOut:
+        // Only a real change of focus ends an edit, not the grabs of a click or a window manager.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+            event.xfocus.detail != NotifyPointer) {
+          frame.focusLost();
+        }
+        break;
       default: break;
     }
   }
