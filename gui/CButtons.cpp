@@ -1,7 +1,6 @@
 #include "gui/CButtons.h"
 
 #include "gui/CFrame.h"
-#include "gui/ControlHelpers.h"
 
 CKickButton::CKickButton(const CRect& r, CControlListener* l, int32_t t, int32_t imageHeight,
                          CBitmap* bitmap, const CPoint& off)

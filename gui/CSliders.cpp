@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gui/ControlHelpers.h"
+#include "gui/DeterministicMath.h"
 
 namespace {
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }

@@ -1,4 +1,4 @@
-#include "gui/ControlHelpers.h"
+#include "gui/DeterministicMath.h"
 
 #include <cmath>
 
