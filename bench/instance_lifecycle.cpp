@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #include "plugin/LooperEffect.h"
@@ -38,28 +39,26 @@ BENCHMARK(BM_ConstructAndDestroy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Counting allocator: every allocation of this program goes through here.
+// Counting allocator: every allocation of this program goes through here. GCC cannot see that
+// this delete pairs with the malloc of the replaced new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
-  auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
-  if (!block) throw std::bad_alloc();
-  block[0] = size;
-  liveBytes += static_cast<long long>(size);
-  return block + 2;
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  liveBytes += static_cast<long long>(malloc_usable_size(p));
+  return p;
 }
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
+  void* p = std::malloc(size ? size : 1);
+  if (p) liveBytes += static_cast<long long>(malloc_usable_size(p));
+  return p;
 }
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept {
   if (!p) return;
-  auto* block = static_cast<size_t*>(p) - 2;
-  liveBytes -= static_cast<long long>(block[0]);
-  std::free(block);
+  liveBytes -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
 }
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }

@@ -103,10 +103,12 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void applyPayloadCommand(const EngineCommand& command);
   FileTransfers fileTransfers;  // the file hand-overs in progress (files/)
 
- protected:
-  LooperProgram* programs = nullptr;
+  // The feedback path's filters, one per channel (audio thread; tests read them).
   LowPassFilter lowPassLeft;
   LowPassFilter lowPassRight;
+
+ protected:
+  LooperProgram* programs = nullptr;
   bool beatSampleLoadTried = false;
   uint32_t debugCounter = nextDebugFileNumber();  // numbers the debug file, one per instance
   bool complete = false;

@@ -80,7 +80,7 @@ TEST_F(ParameterTable, BarsAndTempoInverseMappingsGiveBackTheSameNumbers) {
     fx.setParameter(kBars, (static_cast<float>(beats) - 0.5f) / 127.0f);
     EXPECT_EQ(fx.beats, beats);
   }
-  for (int bpm = 50; bpm <= 300; bpm += 10) {
+  for (int bpm = 60; bpm <= 300; bpm += 10) {  // 50 would be the value 0, which is ignored
     fx.setParameter(kLengthOfBeat, static_cast<float>((bpm - 50) / 250.0));
     EXPECT_NEAR(fx.bpm, bpm, 1e-4);
   }
