@@ -9,14 +9,14 @@
 LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
                          const std::vector<float>& right, uint32_t fittedBeats, double fittedBpm)
     : length(bufferLength),
-      frames(static_cast<uint32_t>(std::min<size_t>(left.size(), bufferLength))),
+      frames(static_cast<uint32_t>(std::min({left.size(), right.size(), size_t{bufferLength}}))),
       beats(fittedBeats),
       bpm(fittedBpm) {
   for (int c = 0; c < 2; ++c) {
     loop[c] = new (std::nothrow) float[length]();
     take[c] = new (std::nothrow) float[length]();
   }
-  if (!ok() || right.size() < frames) return;
+  if (!ok()) return;
   std::copy_n(left.begin(), frames, loop[0]);
   std::copy_n(right.begin(), frames, loop[1]);
 }
@@ -82,9 +82,9 @@ LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
       loop[c].resize(capacity);
       take[c].resize(capacity);
     }
+    allocated = true;
   } catch (const std::bad_alloc&) {
     for (int c = 0; c < 2; ++c) loop[c].clear(), take[c].clear();
-    capacity = capacity == 0 ? 1 : capacity;  // keeps ok() false
   }
 }
 
@@ -94,7 +94,7 @@ void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
     return finish(refused);
   }
   const uint32_t size = std::min(engine.loopSize, engine.bufferLength);
-  if (!ok() || size > capacity || !engine.buffer[0] || !engine.prebuffer[0]) {
+  if (!ok() || size > capacity) {
     neededFrames = size;
     return finish(refused);
   }
@@ -121,6 +121,13 @@ uint32_t stepFrom(uint32_t start, uint32_t i, bool forward, uint32_t size) {
 }  // namespace
 
 void LoopSnapshot::copySlice(const LoopState& engine, uint32_t count, FileTransfers& transfers) {
+  // The buffers can only have changed under the copy if it was left waiting while no audio ran
+  // and the sample rate changed: then it is given up rather than read past their end.
+  if (frames > engine.bufferLength || !engine.buffer[0] || !engine.buffer[1] ||
+      !engine.prebuffer[0] || !engine.prebuffer[1]) {
+    transfers.copying = nullptr;
+    return finish(refused);
+  }
   const uint32_t end = frames - copied < count ? frames : copied + count;
   for (uint32_t i = copied; i < end; ++i) {
     const uint32_t l = stepFrom(loopStart, i, loopForward, frames);

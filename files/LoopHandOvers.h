@@ -57,7 +57,7 @@ class BeatSampleInstall final : public HandOver {
 class LoopSnapshot final : public HandOver {
  public:
   explicit LoopSnapshot(uint32_t capacity);  // frames of room; check ok()
-  bool ok() const { return loop[0].size() == capacity && take[1].size() == capacity; }
+  bool ok() const { return allocated; }
   void apply(LoopState& engine, FileTransfers& transfers) override;
   // Copies up to count more frames of each buffer; finishes the hand-over after the last one.
   void copySlice(const LoopState& engine, uint32_t count, FileTransfers& transfers);
@@ -71,6 +71,7 @@ class LoopSnapshot final : public HandOver {
   std::vector<float> take[2];
 
  private:
+  bool allocated = false;
   uint32_t copied = 0;
   uint32_t loopStart = 0;
   uint32_t takeStart = 0;
