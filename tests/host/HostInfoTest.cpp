@@ -27,6 +27,16 @@ TEST_F(HostInfo, ListsAThirdPartyPlugin) {
   EXPECT_EQ(line.substr(line.size() - 9), " 0.220000") << line;
 }
 
+TEST_F(HostInfo, ListsCurlyTapir) {
+  RunResult r = run(std::string("info '") + TAPIR_PLUGIN_PATH + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* expected :
+       {"name:           Curly Tapir\n", "inputs:         2\n", "outputs:        3\n", "(editor mono replacing)",
+        "unique ID:      0x43755461 'CuTa'\n", "programs:       5\n", "    4  16 Bar Tlooper\n",
+        "parameters:     36\n", "   35  Unpause starts from beginning of loop "})
+    EXPECT_NE(r.out.find(expected), std::string::npos) << "missing '" << expected << "' in\n" << r.out;
+}
+
 TEST_F(HostInfo, ListsTheProbesParametersAndIdentity) {
   RunResult r = run(std::string("info ") + FIXTURE_PROBE);
   ASSERT_EQ(r.exitCode, 0) << r.err;
