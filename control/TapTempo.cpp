@@ -41,7 +41,8 @@ void LooperEffect::tap(float /*value: a tap is a tap, pressed or not*/) {
   // Taps faster than the sample clock (two in one event list, or while the host runs no audio)
   // carry the time of the tap before them: they are the same tap and change nothing. Without
   // this a window of equal times would give an infinite tempo.
-  if (tapCount > 0 && tapTimes[tapCount] == TIME) return;
+  const int32_t count = std::clamp(tapCount, 0, kTapTimesSize - 1);
+  if (count > 0 && tapTimes[count] == TIME) return;
 
   // The click: at most one every sixth of a second, counting beat clicks too.
   if (static_cast<double>(TIME - lastMetTime) > sampleRate / 6.0) {
@@ -57,7 +58,6 @@ void LooperEffect::tap(float /*value: a tap is a tap, pressed or not*/) {
   // The window: collect until it is full, then roll it so it holds the newest taps. A sequence
   // longer than a smaller new window keeps rolling at its length; the list bounds it.
   const int32_t window = std::min(tapWindowSize(param(kMinimumTaps)), kTapTimesSize - 1);
-  const int32_t count = std::clamp(tapCount, 0, kTapTimesSize - 1);
   bool tempoReady = true;
   if (count < window) {
     tapCount = count + 1;
