@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vst/AEffEditor.h"
+#include "vst/VstStrings.h"
 
 namespace {
 
@@ -52,20 +53,6 @@ float VSTCALLBACK getParameterTrampoline(AEffect* e, int32_t index) {
     } catch (...) {
     }
   return 0.0f;
-}
-
-// Runs a text getter into a scratch buffer and copies a bounded text into the host's buffer.
-template <typename Getter>
-void boundedText(void* hostBuffer, int32_t maxLength, Getter getter) {
-  if (!hostBuffer) return;
-  char scratch[512] = {};
-  getter(scratch);
-  scratch[sizeof(scratch) - 1] = '\0';
-  char* dest = static_cast<char*>(hostBuffer);
-  size_t n = std::strlen(scratch);
-  if (n > static_cast<size_t>(maxLength)) n = static_cast<size_t>(maxLength);
-  std::memcpy(dest, scratch, n);
-  dest[n] = '\0';
 }
 
 }  // namespace
@@ -120,16 +107,16 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
       if (ptr) setProgramName(static_cast<char*>(ptr));
       return 0;
     case effGetProgramName:
-      boundedText(ptr, kTapirMaxProgramNameLength, [&](char* t) { getProgramName(t); });
+      copyTextToHost(ptr, kTapirMaxProgramNameLength, [&](char* t) { getProgramName(t); return true; });
       return 0;
     case effGetParamLabel:
-      boundedText(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterLabel(index, t); });
+      copyTextToHost(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterLabel(index, t); return true; });
       return 0;
     case effGetParamDisplay:
-      boundedText(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterDisplay(index, t); });
+      copyTextToHost(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterDisplay(index, t); return true; });
       return 0;
     case effGetParamName:
-      boundedText(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterName(index, t); });
+      copyTextToHost(ptr, kTapirMaxParamTextLength, [&](char* t) { getParameterName(index, t); return true; });
       return 0;
     case effSetSampleRate: setSampleRate(opt); return 0;
     case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;

@@ -3,41 +3,27 @@
 #include <cstring>
 
 #include "vst/AEffEditor.h"
+#include "vst/VstStrings.h"
 
 AudioEffectX::AudioEffectX(audioMasterCallback master, int32_t programs, int32_t params)
     : AudioEffect(master, programs, params) {}
 
-namespace {
-template <typename Getter>
-intptr_t boundedName(void* hostBuffer, int32_t maxLength, Getter getter) {
-  if (!hostBuffer) return 0;
-  char scratch[512] = {};
-  bool ok = getter(scratch);
-  scratch[sizeof(scratch) - 1] = '\0';
-  size_t n = std::strlen(scratch);
-  if (n > static_cast<size_t>(maxLength)) n = static_cast<size_t>(maxLength);
-  char* dest = static_cast<char*>(hostBuffer);
-  std::memcpy(dest, scratch, n);
-  dest[n] = '\0';
-  return ok ? 1 : 0;
-}
-}  // namespace
 
 intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   switch (opcode) {
     case effProcessEvents: return processEvents(static_cast<VstEvents*>(ptr));
     case effCanBeAutomated: return (index >= 0 && index < numParams) ? 1 : 0;
     case effGetProgramNameIndexed:
-      return boundedName(ptr, kTapirMaxProgramNameLength, [&](char* t) {
+      return copyTextToHost(ptr, kTapirMaxProgramNameLength, [&](char* t) {
         return getProgramNameIndexed(static_cast<int32_t>(value), index, t);
       });
     case effGetPlugCategory: return getPlugCategory();
     case effGetEffectName:
-      return boundedName(ptr, kVstMaxEffectNameLen - 1, [&](char* t) { return getEffectName(t); });
+      return copyTextToHost(ptr, kVstMaxEffectNameLen - 1, [&](char* t) { return getEffectName(t); });
     case effGetVendorString:
-      return boundedName(ptr, kVstMaxVendorStrLen - 1, [&](char* t) { return getVendorString(t); });
+      return copyTextToHost(ptr, kVstMaxVendorStrLen - 1, [&](char* t) { return getVendorString(t); });
     case effGetProductString:
-      return boundedName(ptr, kVstMaxProductStrLen - 1, [&](char* t) { return getProductString(t); });
+      return copyTextToHost(ptr, kVstMaxProductStrLen - 1, [&](char* t) { return getProductString(t); });
     case effGetVendorVersion: return getVendorVersion();
     case effCanDo: return ptr ? canDo(static_cast<char*>(ptr)) : 0;
     case effGetVstVersion: return kVstVersion;
