@@ -14,5 +14,10 @@ endif()
 
 # tapir_warnings(target): strict warnings for our own code.
 function(tapir_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # The clang build of the fuzzers reports warnings that gcc, the compiler the project is held
+  # to, does not; they must not stop the fuzzing.
+  if(NOT TAPIR_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()

@@ -22,7 +22,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int32_t kMaxFrames = 4096;
-constexpr uint32_t kMaxFramesPerInput = 400000;  // keeps one input well under a second
+constexpr uint32_t kMaxFramesPerInput = 120000;  // keeps one input well under a second
 constexpr size_t kMaxCallsPerInput = 400;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -267,6 +267,8 @@ struct Session {
     host.time.timeSigDenominator = 4;
   }
 
+  void prepare();
+
   void run(ByteReader& in) {
     for (size_t calls = 0; calls < kMaxCallsPerInput && !in.empty(); ++calls) {
       switch (in.u8() % 10) {
@@ -298,17 +300,60 @@ struct Session {
   }
 };
 
+// One effect serves every input (building one costs more than most inputs take to run): before
+// each input it is brought back to where a new instance starts, as far as the host's calls and
+// the loop state go, so that an input that fails also fails when it is run on its own.
+void Session::prepare() {
+  host = HostRecord{};
+  framesRun = 0;
+  dispatch(effMainsChanged, 0, 0, nullptr, 0.0f);
+  if (fx->sampleRate != 44100.0) {
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effMainsChanged, 0, 1, nullptr, 0.0f);
+    dispatch(effMainsChanged, 0, 0, nullptr, 0.0f);
+  }
+  static LooperProgram factory[kNumPrograms];
+  static const bool made = (makeFactoryPrograms(factory), true);
+  (void)made;
+  for (int32_t p = kNumPrograms - 1; p >= 0; --p) {
+    dispatch(effSetProgram, 0, p, nullptr, 0.0f);
+    dispatch(effSetProgramName, 0, 0, factory[p].name, 0.0f);
+    for (int32_t i = 0; i < kNumParameters; ++i) fx->storeParam(i, factory[p].get(i));
+  }
+  dispatch(effSetProgram, 0, 0, nullptr, 0.0f);  // applies program 0 as a new instance does
+  fx->resetLoop(1);
+  fx->TIME = 0;
+  fx->noisePos = 0;
+  fx->bpm = static_cast<double>(fx->param(kLengthOfBeat)) * 250.0 + 50.0;
+  fx->recomputeLoopSize();
+  fx->lastMetTime = fx->lastRecordPress = fx->lastResetPress = 0;
+  fx->tapCount = 0;
+  fx->metPos = fx->metsize;
+  fx->peakLevel = 0.0f;
+  fx->catchUpCount = fx->catchUpIndex = fx->captureIndex = 0;
+  fx->recordNextToo = 0;
+  check("preparing the effect", false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto session = std::make_unique<Session>();
-  currentHost = &session->host;
-  session->fx = std::make_unique<LooperEffect>(fuzzHost);
-  if (!session->fx->isComplete()) return 0;
-  session->record = session->fx->getAeffect();
+  static Session* session = [] {
+    auto* fresh = new Session;
+    currentHost = &fresh->host;
+    fresh->fx = std::make_unique<LooperEffect>(fuzzHost);
+    if (!fresh->fx->isComplete()) fail("no effect could be built");
+    fresh->record = fresh->fx->getAeffect();
+    return fresh;
+  }();
+  session->prepare();
   ByteReader in(data, size);
   session->run(in);
-  session->fx.reset();
-  currentHost = nullptr;
+  if (std::getenv("HOST_CALLS_SUMMARY")) {  // what an input did, for writing seeds
+    const LooperEffect& fx = *session->fx;
+    std::fprintf(stderr, "mode %d, running %d, first pass %d, recording %d, %u beats at %.2f bpm, "
+                 "loop %u, taps %d, %u frames\n", fx.recordMode(), fx.loopRunning, fx.firstPass,
+                 fx.isRecording, fx.beats, fx.bpm, fx.loopSize, fx.tapCount, session->framesRun);
+  }
   return 0;
 }
