@@ -30,7 +30,10 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effEditKeyDown:
     case effEditKeyUp: {
       if (!editor) return 0;
-      VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
+      // The modifier comes as a float; one that is no byte (NaN, negative, huge) means none.
+      const bool modifierIsByte = opt >= 0.0f && opt < 256.0f;
+      VstKeyCode key{index, static_cast<unsigned char>(value),
+                     static_cast<unsigned char>(modifierIsByte ? opt : 0.0f)};
       return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
     }
     default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
