@@ -126,6 +126,60 @@ void LooperEffect::runPassThrough(const BlockSettings& s, float** inputs, float*
   }
 }
 
+// The fields the per-sample steps read or move, copied into locals for the block so that they stay
+// in registers: as members they would be reloaded and stored on every sample, because the rare
+// transitions are calls. The transitions work on the members, so the copies are written back
+// before each of them and read again after.
+struct LoopHeads {
+  uint32_t time, cursor, preCursor, loopCursor, noisePos;
+  uint32_t captureIndex, catchUpCount, catchUpIndex, catchUpFade;
+  uint32_t recordFadeIn, recordFadeOut, fadeLoop, metPos;
+  // Changed only by the transitions:
+  uint32_t loopSize, fadeLength;
+  int32_t isRecording, usePreBuffer, useBuffer, bufferDirection, preBufferDirection;
+  float keep;  // 1 while a loop runs past its first pass: the loop buffer is kept
+
+  explicit LoopHeads(const LoopState& s) { load(s); }
+  void load(const LoopState& s) {
+    time = s.TIME;
+    cursor = s.cursor;
+    preCursor = s.preCursor;
+    loopCursor = s.loopCursor;
+    noisePos = s.noisePos;
+    captureIndex = s.captureIndex;
+    catchUpCount = s.catchUpCount;
+    catchUpIndex = s.catchUpIndex;
+    catchUpFade = s.catchUpFade;
+    recordFadeIn = s.recordFadeIn;
+    recordFadeOut = s.recordFadeOut;
+    fadeLoop = s.fadeLoop;
+    metPos = s.metPos;
+    loopSize = s.loopSize;
+    fadeLength = s.fadeLength;
+    isRecording = s.isRecording;
+    usePreBuffer = s.usePreBuffer;
+    useBuffer = s.useBuffer;
+    bufferDirection = s.bufferDirection;
+    preBufferDirection = s.preBufferDirection;
+    keep = (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
+  }
+  void store(LoopState& s) const {
+    s.TIME = time;
+    s.cursor = cursor;
+    s.preCursor = preCursor;
+    s.loopCursor = loopCursor;
+    s.noisePos = noisePos;
+    s.captureIndex = captureIndex;
+    s.catchUpCount = catchUpCount;
+    s.catchUpIndex = catchUpIndex;
+    s.catchUpFade = catchUpFade;
+    s.recordFadeIn = recordFadeIn;
+    s.recordFadeOut = recordFadeOut;
+    s.fadeLoop = fadeLoop;
+    s.metPos = metPos;
+  }
+};
+
 template <class Output>
 void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   float* const loopL = buffer[0];
@@ -134,106 +188,140 @@ void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** out
   float* const preR = prebuffer[1];
   float* const captureL = captureBuffer[0];
   float* const captureR = captureBuffer[1];
+  const float* const noise = noiseTable;
+  const float* const denormalGuard = denormalTable;
+  const uint32_t captureEnd = captureLength;
   constexpr uint32_t kLastNoise = NoiseTables::kSize - 1;
+  const float* const inputL = inputs[0];
+  const float* const inputR = inputs[1];
+  float* const outputL = outputs[0];
+  float* const outputR = outputs[1];
+  float* const outputClick = outputs[2];
+  const float* const clickSample[2] = {beatSample[0], beatSample[1]};
+  const uint32_t clickLength = (beatSample[0] && beatSample[1]) ? metsize : 0;
+  // The block's settings as plain locals: read through a reference they would be reloaded after
+  // every store into a float buffer.
+  const float feedBack = s.feedBack, inVolume = s.inVolume, loopVolume = s.loopVolume;
+  const float dryVolume = s.dryVolume, slope = s.slope, clickGain = s.clickGain;
+  const bool clickInMains = s.clickInMains, capturing = !s.endpoints, beatsSeen = s.beatsSeen;
+  const bool seamFade = s.seamFade;
+  const uint32_t beatLength = s.beatLength;
+  LowPassFilter filterL = lowPassLeft;
+  LowPassFilter filterR = lowPassRight;
+  float peak = peakLevel;
+  LoopHeads h(*this);
+  // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
+  // sample; taken afresh whenever a transition may have moved the time line.
+  uint32_t beatPhase = h.loopCursor % beatLength;
 
   for (int32_t i = 0; i < frames; ++i) {
-    const float inL = finiteOrSilence(inputs[0][i]);
-    const float inR = finiteOrSilence(inputs[1][i]);
+    const float inL = finiteOrSilence(inputL[i]);
+    const float inR = finiteOrSilence(inputR[i]);
 
     // 1. The sample clock.
-    ++TIME;
+    ++h.time;
 
     // 2. Recirculation: the loop under its head is filtered, scaled by the feedback, receives the
     //    take recorded one pass earlier and is written back; kept only once a loop runs.
-    const float keep = (loopRunning && !firstPass) ? 1.0f : 0.0f;
-    const auto usePre = static_cast<float>(usePreBuffer);
-    loopL[cursor] = (lowPassLeft.next(loopL[cursor]) * s.feedBack + usePre * preL[preCursor]) * keep;
-    loopR[cursor] = (lowPassRight.next(loopR[cursor]) * s.feedBack + usePre * preR[preCursor]) * keep;
+    const auto usePre = static_cast<float>(h.usePreBuffer);
+    loopL[h.cursor] = (filterL.next(loopL[h.cursor]) * feedBack + usePre * preL[h.preCursor]) * h.keep;
+    loopR[h.cursor] = (filterR.next(loopR[h.cursor]) * feedBack + usePre * preR[h.preCursor]) * h.keep;
 
-    // 3. The record gain: fade-in, then the record gate with its fade-out, then the seam fade.
-    const auto fade = static_cast<float>(fadeLength);
-    const float seamGain = rampGain(0.0f, 1.0f, fade, static_cast<float>(fadeLoop != 0 ? fadeLoop : fadeLength));
-    const float gateGain =
-        rampGain(static_cast<float>(isRecording), 1.0f, fade, static_cast<float>(recordFadeOut));
-    const float fadeInGain = rampGain(1.0f, 0.0f, fade, static_cast<float>(recordFadeIn));
-    const float recordGain = fadeInGain * (gateGain * seamGain);
+    // 3. The record gain.
+    const float gain = recordGain(h.fadeLength, h.isRecording, h.recordFadeIn, h.recordFadeOut, h.fadeLoop);
 
     // The input as it is recorded and captured: gained, with the slope's noise added.
-    const float recordL = noiseTable[noisePos] * s.slope * 0.0125f + inL * s.inVolume;
-    const float recordR = noiseTable[kLastNoise - noisePos] * s.slope * 0.0125f + inR * s.inVolume;
+    const float recordL = noise[h.noisePos] * slope * 0.0125f + inL * inVolume;
+    const float recordR = noise[kLastNoise - h.noisePos] * slope * 0.0125f + inR * inVolume;
 
     // 4. Late-start capture: either copy captured samples into the start of the take, or keep
     //    the input since the last beat. The capture stops at the end of its buffer.
     bool captured = false;
-    if (!s.endpoints) {
-      if (catchUpCount > 0) {
-        const float k = rampGain(1.0f, 0.0f, fade, static_cast<float>(catchUpFade));
-        if (captureIndex < captureLength) {
-          preL[catchUpIndex] += k * captureL[captureIndex];
-          preR[catchUpIndex] += k * captureR[captureIndex];
-          ++captureIndex;
+    if (capturing) {
+      if (h.catchUpCount > 0) {
+        const float k = rampGain(1.0f, 0.0f, static_cast<float>(h.fadeLength), static_cast<float>(h.catchUpFade));
+        if (h.captureIndex < captureEnd) {
+          preL[h.catchUpIndex] += k * captureL[h.captureIndex];
+          preR[h.catchUpIndex] += k * captureR[h.captureIndex];
+          ++h.captureIndex;
         }
-        ++catchUpIndex;
-        if (catchUpFade > 0) --catchUpFade;
-        --catchUpCount;
-      } else if (captureIndex < captureLength) {
-        captureL[captureIndex] = recordL;
-        captureR[captureIndex] = recordR;
-        ++captureIndex;
+        ++h.catchUpIndex;
+        if (h.catchUpFade > 0) --h.catchUpFade;
+        --h.catchUpCount;
+      } else if (h.captureIndex < captureEnd) {
+        captureL[h.captureIndex] = recordL;
+        captureR[h.captureIndex] = recordR;
+        ++h.captureIndex;
         captured = true;
       }
     }
 
     // 5. Recording, on every sample: with a gain of 0 only the tiny offset is written, which also
     //    erases old takes as the record head passes.
-    const float guard = denormalTable[noisePos];
-    preL[preCursor] = guard + recordGain * recordL;
-    preR[preCursor] = guard + recordGain * recordR;
+    const float guard = denormalGuard[h.noisePos];
+    preL[h.preCursor] = guard + gain * recordL;
+    preR[h.preCursor] = guard + gain * recordR;
 
     // 6. Main outputs: the rewritten loop and the dry input.
-    float outL = loopL[cursor] * s.loopVolume + inL * s.dryVolume;
-    float outR = loopR[cursor] * s.loopVolume + inR * s.dryVolume;
+    float outL = loopL[h.cursor] * loopVolume + inL * dryVolume;
+    float outR = loopR[h.cursor] * loopVolume + inR * dryVolume;
 
     // 7. The beat sample.
-    const float click = beatSampleStep(*this, s.clickGain, s.clickInMains, outL, outR);
-    Output::put(outputs[0][i], outL);
-    Output::put(outputs[1][i], outR);
-    Output::put(outputs[2][i], click);
+    const float click = beatSampleStep(clickSample, clickLength, h.metPos, clickGain, clickInMains, outL, outR);
+    Output::put(outputL[i], outL);
+    Output::put(outputR[i], outR);
+    Output::put(outputClick[i], click);
 
-    // 8. Beat boundary (unsigned arithmetic: position 0 always counts).
-    if (s.beatsSeen && (loopCursor - 1u) / s.beatLength != loopCursor / s.beatLength) {
-      beatBoundary(s, captured);
+    // 8. Beat boundary: where (loopCursor − 1) div beatLength differs from loopCursor div
+    //    beatLength in unsigned arithmetic, that is wherever beatLength divides loopCursor
+    //    (position 0 included).
+    // 9. Loop wrap, when loopCursor + 1 reaches loopSize (a loop that shrank below the cursor
+    //    wraps here too).
+    const bool boundary = beatsSeen && beatPhase == 0;
+    if (boundary || h.loopCursor + 1 >= h.loopSize) {
+      h.store(*this);
+      peakLevel = peak;
+      if (boundary) beatBoundary(s, captured);
+      if (++loopCursor >= loopSize) loopWrap(s);
+      h.load(*this);
+      peak = peakLevel;
+      beatPhase = h.loopCursor % beatLength;
+    } else {
+      ++h.loopCursor;
+      if (++beatPhase == beatLength) beatPhase = 0;
     }
 
-    // 9. Loop wrap (a loop that shrank below the cursor wraps here too).
-    if (++loopCursor >= loopSize) loopWrap(s);
-
     // 10. Level meter, left channel, signed values.
-    const float m = loopL[cursor];
-    const float p = preL[preCursor];
-    if (m + p > peakLevel) peakLevel = static_cast<float>(useBuffer) * m + static_cast<float>(usePreBuffer) * p;
+    const float m = loopL[h.cursor];
+    const float p = preL[h.preCursor];
+    if (m + p > peak) peak = static_cast<float>(h.useBuffer) * m + static_cast<float>(h.usePreBuffer) * p;
 
     // 11. Heads.
-    cursor = stepHead(cursor, bufferDirection, loopSize);
-    preCursor = stepHead(preCursor, preBufferDirection, loopSize);
+    h.cursor = stepHead(h.cursor, h.bufferDirection, h.loopSize);
+    h.preCursor = stepHead(h.preCursor, h.preBufferDirection, h.loopSize);
 
     // 12. Fade countdowns.
-    if (recordFadeIn > 0) --recordFadeIn;
-    if (recordFadeOut > 0) --recordFadeOut;
+    if (h.recordFadeIn > 0) --h.recordFadeIn;
+    if (h.recordFadeOut > 0) --h.recordFadeOut;
 
     // 13. Seam fade for the next sample, in reverse "Immediate" only.
-    if (s.seamFade) {
-      const uint32_t remaining = loopSize - loopCursor;
-      if (remaining < fadeLength) fadeLoop = remaining;
-      else if (loopCursor + 2 < fadeLength) fadeLoop = loopCursor + 3;
-      else fadeLoop = 0;
+    if (seamFade) {
+      const uint32_t remaining = h.loopSize - h.loopCursor;
+      if (remaining < h.fadeLength) h.fadeLoop = remaining;
+      else if (h.loopCursor + 2 < h.fadeLength) h.fadeLoop = h.loopCursor + 3;
+      else h.fadeLoop = 0;
     } else {
-      fadeLoop = 0;
+      h.fadeLoop = 0;
     }
 
     // 14. Noise position.
-    if (++noisePos >= NoiseTables::kSize) noisePos = 0;
+    if (++h.noisePos >= NoiseTables::kSize) h.noisePos = 0;
   }
+
+  h.store(*this);
+  lowPassLeft = filterL;
+  lowPassRight = filterR;
+  peakLevel = peak;
 }
 
 // [audio thread] The timed transitions at a beat boundary, in order.
