@@ -53,6 +53,59 @@ register_qemu_i386() {
     | $SUDO tee "$BINFMT/register" >/dev/null
 }
 
+# qemu-user (Debian 12: 7.2) reserves the whole span between the lowest and the highest segment
+# of a program it loads. Debian's wine preloader keeps its ELF header page at 0x08048000 and its
+# code at 0x7d400000, so that span takes 1.9 GB of the 2 GB a 32-bit Windows program has, and
+# leaves wine about 110 MB: a plug-in with a minute of loop buffers, or a test that builds two,
+# then runs out of memory. Moving the header page next to the code (a copy of the preloader with
+# two program headers changed, put in place with dpkg-divert) gives wine its full 2 GB.
+PRELOADER=/usr/lib/wine/wine-preloader.static
+patch_preloader() {
+  [ -f "$PRELOADER" ] || return 0
+  # The package's own file: set aside by the diversion once we have replaced it.
+  local original="$PRELOADER" patched
+  [ -f "$PRELOADER.distrib" ] && original="$PRELOADER.distrib"
+  patched=$(mktemp)
+  if ! perl -e "$PRELOADER_PATCH" "$original" "$patched" || cmp -s "$patched" "$PRELOADER"; then
+    rm -f "$patched"
+    return 0  # compact already, or replaced already
+  fi
+  log "moving the wine preloader's header page next to its code (the emulator's address space)"
+  if ! dpkg-divert --list "$PRELOADER" | grep -q .; then
+    $SUDO dpkg-divert --local --rename --divert "$PRELOADER.distrib" --add "$PRELOADER" >/dev/null
+  fi
+  $SUDO install -m 755 "$patched" "$PRELOADER"
+  rm -f "$patched"
+}
+# perl SOURCE DEST: writes DEST with the header page moved; exits 1 when SOURCE needs no change.
+PRELOADER_PATCH='
+  my ($in, $out) = @ARGV;
+  open(my $f, "<:raw", $in) or die "$in: $!"; local $/; my $elf = <$f>; close $f;
+  die "not a 32-bit ELF file\n" unless substr($elf, 0, 5) eq "\x7fELF\x01";
+  my $phoff = unpack("V", substr($elf, 28, 4));
+  my ($phentsize, $phnum) = unpack("v v", substr($elf, 42, 4));
+  my @loads;
+  for my $i (0 .. $phnum - 1) {
+    my $o = $phoff + $i * $phentsize;
+    my ($type, $offset, $vaddr, $paddr, $filesz) = unpack("V5", substr($elf, $o, 20));
+    push @loads, [$o, $offset, $vaddr, $filesz] if $type == 1;
+  }
+  @loads = sort { $a->[2] <=> $b->[2] } @loads;
+  exit 1 if @loads < 2;
+  my ($low, $next) = ($loads[0], $loads[1]);
+  # Only a lone first page far below the rest (its header), read from the file start.
+  exit 1 unless $low->[1] == 0 && $low->[3] <= 0x1000 && $next->[2] - $low->[2] > 0x10000000;
+  my $from = $low->[2];
+  my $to = ($next->[2] & ~0xfff) - 0x1000;
+  for my $i (0 .. $phnum - 1) {
+    my $o = $phoff + $i * $phentsize;
+    my $vaddr = unpack("V", substr($elf, $o + 8, 4));
+    next unless $vaddr >= $from && $vaddr < $from + 0x1000;
+    substr($elf, $o + 8, 8) = pack("V V", $to + $vaddr - $from, $to + $vaddr - $from);
+  }
+  open(my $g, ">:raw", $out) or die "$out: $!"; print $g $elf; close $g;
+'
+
 init_prefix() {
   export WINEDEBUG=-all
   # No Mono or Gecko installer prompts: the plug-in and its host need neither.
@@ -66,5 +119,6 @@ init_prefix() {
 
 install_packages
 register_qemu_i386
+patch_preloader
 init_prefix
 log "ready ($(wine --version))"
