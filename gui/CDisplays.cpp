@@ -216,7 +216,14 @@ bool CTextEdit::onMouseDown(CPoint, int32_t buttons) {
 
 bool CTextEdit::onKeyDown(VstKeyCode& key) {
   if (!editing) return false;
-  switch (key.virt) {
+  unsigned char virt = key.virt;
+  if (virt == 0) {  // some hosts send control keys as characters only
+    if (key.character == '\r' || key.character == '\n') virt = VKEY_RETURN;
+    if (key.character == '\t') virt = VKEY_TAB;
+    if (key.character == 27) virt = VKEY_ESCAPE;
+    if (key.character == 8 || key.character == 127) virt = VKEY_BACK;
+  }
+  switch (virt) {
     case VKEY_RETURN:
     case VKEY_ENTER:
     case VKEY_TAB: finish(true); return true;
@@ -228,7 +235,7 @@ bool CTextEdit::onKeyDown(VstKeyCode& key) {
     }
     default: {
       int32_t c = key.character;
-      if (key.virt == VKEY_SPACE) c = ' ';
+      if (virt == VKEY_SPACE) c = ' ';
       std::lock_guard<std::mutex> guard(textLock);
       if (c >= 32 && c < 127 && typed.size() < kMaxLength) typed.push_back(char(c));
       break;

@@ -248,6 +248,22 @@ TEST_F(Controls, TextEditCancelsOnEscapeAndFinishesWhenTheWindowLosesFocus) {
   EXPECT_EQ(g.textEdit->getText(), "47");
 }
 
+TEST_F(Controls, ControlKeysSentAsCharactersWorkToo) {
+  click(frame, 20, 160);
+  VstKeyCode back{8, 0, 0}, nine{'9', 0, 0}, enter{'\r', 0, 0};
+  frame.keyDown(back);
+  frame.keyDown(nine);
+  frame.keyDown(enter);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].text, "9");
+  click(frame, 20, 160);
+  VstKeyCode escape{27, 0, 0};
+  frame.keyDown(nine);
+  frame.keyDown(escape);
+  EXPECT_EQ(g.textEdit->getText(), "9");
+  EXPECT_FALSE(g.textEdit->isEditing());
+}
+
 TEST_F(Controls, KeysReachNoViewUnlessAFieldIsBeingEdited) {
   VstKeyCode r = key('r');
   EXPECT_FALSE(frame.keyDown(r));
