@@ -1,19 +1,74 @@
-// The looper's editor window: 400 × 249 pixels. Opening and drawing come with the toolkit.
+// The looper's editor window: 400 x 249 pixels of stage gear. It holds the transport buttons, the
+// option switches, sliders and number fields, three lamps, a peak meter and the loop-position bar,
+// and keeps them in step with the effect.
+//
+// Threads. Views are touched on the GUI thread only, always under the frame's paint lock. A
+// parameter write from any other thread (audio, automation) only marks the parameter (atomics);
+// the GUI thread shows it at its next idle. The refresh timer runs on a thread of its own: it
+// takes the paint lock (skipping a tick when the GUI thread holds it), so it never paints at the
+// same time as the GUI thread, and close() stops it before any view goes.
 #pragma once
 
-#include "vst/AEffEditor.h"
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "editor/EditorControls.h"
+#include "editor/RefreshTimer.h"
+#include "gui/AEffGUIEditor.h"
 
 class LooperEffect;
 
-class LooperEditor : public AEffEditor {
+class LooperEditor : public AEffGUIEditor, public CControlListener {
  public:
   explicit LooperEditor(LooperEffect* effect);
-
-  bool getRect(ERect** rect) override;  // [GUI thread]
+  ~LooperEditor() override;
 
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 249;
+  // The refresh timer's period: the beat lamp and the position bar move with the music.
+  static constexpr int kTimerPeriodMicroseconds = 1000;
+
+  bool open(void* parentWindow) override;   // [GUI thread] builds the window, starts the timer
+  void close() override;                    // [GUI thread] stops the timer, then destroys the window
+  void idle() override;                     // [GUI thread] marked writes, lamps, meter, tempo; paints
+  bool onKeyDown(VstKeyCode& key) override; // [GUI thread] a field being edited, then the key table
+  // [any thread] The effect tells of a parameter write; shown at the next idle. Never waits.
+  void setParameter(int32_t index, float value) override;
+
+  // [GUI thread] Sets every bound control from the effect (all parameters but the buttons).
+  virtual void refreshControls();
+  // [GUI thread] The user changed a control.
+  void valueChanged(CDrawContext* context, CControl* control) override;
+  // [timer thread, or the GUI thread] Position bar, beat lamp and beat number.
+  void timerTick();
+
+  // The controls while the window is open (all null while it is closed).
+  const EditorControls& getControls() const { return controls; }
+  bool isTimerRunning() const { return timer.isRunning(); }
 
  private:
-  ERect rect{0, 0, kHeight, kWidth};
+  void createControls();
+  // [GUI thread, under the paint lock] What a parameter write looks like on the controls.
+  void showParameter(int32_t index, float value);
+  void showMarkedParameters();
+  void showNumberField(int32_t tag);
+  void showFeedbackLabel(float value);
+  void showFade();
+  void showTempo();
+  void numberTyped(CTextEdit* field);
+  void recordModeChosen(float value);
+  bool aboutScreenShown() const;
+
+  LooperEffect* looper;
+  EditorControls controls;
+  RefreshTimer timer;
+  std::optional<double> lastTempoShown;  // what idle last wrote into tempoEdit; kept across opens
+
+  // Parameter writes waiting for the GUI thread: one bit per index, with the value passed.
+  static constexpr int32_t kMarkedIndexes = 48;
+  std::atomic<uint64_t> markedParameters{0};
+  std::array<std::atomic<float>, kMarkedIndexes> passedValues{};
+  std::atomic<bool> windowOpen{false};
 };

@@ -60,6 +60,7 @@ LooperEffect::LooperEffect(audioMasterCallback master)
 }
 
 LooperEffect::~LooperEffect() {
+  if (editor) editor->close();  // a window left open: its refresh timer reads this effect
   freeBuffers();
   delete[] beatSample[0];
   delete[] beatSample[1];

@@ -1,0 +1,30 @@
+#include "control/KeyboardCommands.h"
+
+#include "plugin/LooperEffect.h"
+
+KeyCommand keyCommandFor(int32_t character) {
+  switch (character) {
+    case ' ':
+    case 'T':
+    case 't': return {kTapCommand, 1.0f, false};
+    case 'E':
+    case 'e': return {kReset, 1.0f, false};
+    case 'P':
+    case 'p':
+    case 'Q':
+    case 'q': return {kPlay, 1.0f, false};  // a press alone, no release after it
+    case 'R':
+    case 'r': return {kRecord, 1.0f, false};
+    case 'W':
+    case 'w': return {kPause, 0.0f, true};
+    default: return {};
+  }
+}
+
+int32_t runKeyCommand(LooperEffect& effect, int32_t character) {
+  KeyCommand command = keyCommandFor(character);
+  if (command.index < 0) return -1;
+  float value = command.togglesPause ? 1.0f - effect.getParameter(kPause) : command.value;
+  effect.setParameter(command.index, value);
+  return command.index;
+}

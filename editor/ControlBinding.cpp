@@ -1,0 +1,243 @@
+// How the editor's controls and the effect follow each other: the user's edits become parameter
+// writes, parameter writes come back as control values and texts, and the lamps, meters, beat
+// number and tempo field follow the engine through idle and the refresh timer.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "control/KeyboardCommands.h"
+#include "editor/LooperEditor.h"
+#include "editor/NumberFields.h"
+#include "plugin/LooperEffect.h"
+
+namespace {
+
+constexpr size_t kTextBuffer = 64;
+
+using PaintGuard = std::lock_guard<std::recursive_mutex>;
+
+}  // namespace
+
+void LooperEditor::setParameter(int32_t index, float value) {
+  if (!windowOpen.load(std::memory_order_relaxed) || index < 0 || index >= kMarkedIndexes) return;
+  passedValues[size_t(index)].store(value, std::memory_order_relaxed);
+  markedParameters.fetch_or(uint64_t(1) << index, std::memory_order_release);
+}
+
+void LooperEditor::refreshControls() {
+  // Every parameter but "Record", "Reset", "Play", "Pause" (their buttons stay released after
+  // open) and "Speed" (which has no control).
+  static const int32_t kRefreshOrder[] = {7,  8,  9,  14, 18, 35, 15, 16, 17, 19, 20, 11, 10, 12, 13, 0,
+                                          1,  23, 24, 25, 26, 27, 28, 29, 30, 21, 31, 22, 32, 33, 34};
+  if (!frame) return;
+  PaintGuard guard(frame->paintLock());
+  for (int32_t index : kRefreshOrder) showParameter(index, 0.0f);
+}
+
+void LooperEditor::showMarkedParameters() {
+  uint64_t marked = markedParameters.exchange(0, std::memory_order_acquire);
+  for (int32_t index = 0; marked != 0; ++index, marked >>= 1) {
+    if (marked & 1) showParameter(index, passedValues[size_t(index)].load(std::memory_order_relaxed));
+  }
+}
+
+void LooperEditor::showParameter(int32_t index, float value) {
+  if (!frame) return;
+  EditorControls& c = controls;
+  switch (index) {
+    case kBars:
+      showNumberField(kBars);
+      if (c.barsEdit && c.beatLabel) c.beatLabel->setText(c.barsEdit->getText().c_str());
+      return;
+    case kLengthOfBeat: showTempo(); return;
+    case kRecord:
+      if (c.recordButton) c.recordButton->setValue(value);
+      return;
+    case kPlay:
+      if (c.playButton) c.playButton->setValue(value);
+      return;
+    case kPause:
+      if (c.pauseButton) c.pauseButton->setValue(value);
+      return;
+    case kFeedBack:
+      if (c.feedbackSlider) c.feedbackSlider->setValue(looper->getParameter(kFeedBack));
+      showFeedbackLabel(looper->getParameter(kFeedBack));
+      return;
+    case kFadeTime: showFade(); return;
+    default: break;
+  }
+  if (CControl* control = c.valueControl(index)) {
+    control->setValue(looper->getParameter(index));
+  } else if (isCountField(index)) {
+    showNumberField(index);
+  }
+}
+
+void LooperEditor::showNumberField(int32_t tag) {
+  CTextEdit* field = controls.numberField(tag);
+  if (!field) return;
+  char text[kTextBuffer];
+  std::snprintf(text, sizeof text, "%i", countShown(tag, looper->getParameter(tag)));
+  field->setText(text);
+}
+
+void LooperEditor::showTempo() {
+  if (!controls.tempoEdit) return;
+  char text[kTextBuffer] = {};
+  looper->getParameterDisplay(kLengthOfBeat, text);
+  controls.tempoEdit->setText(text);
+}
+
+void LooperEditor::showFeedbackLabel(float value) {
+  if (!controls.feedbackLabel) return;
+  char text[kTextBuffer] = {};
+  if (value == 1.0f) {
+    std::snprintf(text, sizeof text, "oo");  // no feedback loss: the loop lasts for ever
+  } else {
+    looper->getParameterDisplay(kFeedBack, text);
+    std::strncat(text, "%", sizeof text - std::strlen(text) - 1);
+  }
+  controls.feedbackLabel->setText(text);
+}
+
+void LooperEditor::showFade() {
+  const float stored = looper->getParameter(kFadeTime);
+  if (controls.fadeSlider) controls.fadeSlider->setValue(stored);
+  if (!controls.fadeLabel) return;
+  // The fade length in samples: an eighth of a second at full travel, at least one sample.
+  double samples = double(looper->getSampleRate()) * double(stored) / 8.0 + 1.0;
+  samples = std::fmin(std::fmax(samples, -1.0e9), 1.0e9);
+  char text[kTextBuffer];
+  std::snprintf(text, sizeof text, "%i spl%s", int32_t(samples), samples > 1.0 ? "'s" : "");
+  controls.fadeLabel->setText(text);
+}
+
+void LooperEditor::valueChanged(CDrawContext* context, CControl* control) {
+  if (!frame || !control) return;
+  PaintGuard guard(frame->paintLock());
+  const int32_t tag = control->getTag();
+  if (tag == kLengthOfBeat || isCountField(tag)) {
+    if (auto* field = dynamic_cast<CTextEdit*>(control)) numberTyped(field);
+    return;
+  }
+  if (tag == kRecordMode) {
+    recordModeChosen(control->getValue());
+    return;
+  }
+  if (tag == kTapCommand) {
+    if (control->getValue() > 0.5f) looper->setParameterAutomated(kTapCommand, 0.5f);
+    showTempo();  // at the press and at the release
+    return;
+  }
+  looper->setParameterAutomated(tag, control->getValue());
+  if (!frame) return;  // the load or save command's dialog may have outlived the window
+  if (context) control->update(context);
+  if (tag == kFeedBack) showFeedbackLabel(control->getValue());
+  if (tag == kFadeTime && controls.fadeLabel) {
+    // While dragged, the label speaks the effect's own words for the fade.
+    char display[kTextBuffer] = {};
+    char label[kTextBuffer] = {};
+    looper->getParameterDisplay(kFadeTime, display);
+    looper->getParameterLabel(kFadeTime, label);
+    char text[2 * kTextBuffer];
+    std::snprintf(text, sizeof text, "%s%s", display, label);
+    controls.fadeLabel->setText(text);
+  }
+}
+
+void LooperEditor::numberTyped(CTextEdit* field) {
+  const int32_t tag = field->getTag();
+  const double typed = std::atof(field->getText().c_str());  // a leading number, else 0
+  looper->setParameterAutomated(tag, valueForTyped(tag, typed));
+  showParameter(tag, 0.0f);  // what the effect kept, which may be the old number
+}
+
+// Tap tempo only exists in "Tap Tempo"; pause has no meaning in "Transport Lock", where the host's
+// transport pauses the loop.
+void LooperEditor::recordModeChosen(float value) {
+  looper->setParameterAutomated(kRecordMode, value);
+  if (!frame) return;
+  CView* tap = controls.tapButton;
+  CView* pause = controls.pauseButton;
+  auto show = [this](CView* v) {
+    if (v && !frame->isChild(v)) frame->addView(v);
+  };
+  auto hide = [this](CView* v) {
+    if (v && frame->isChild(v)) frame->removeView(v, false);
+  };
+  const int32_t mode = int32_t(4.0f * std::fmin(std::fmax(value, 0.0f), 1.0f));
+  if (mode == 0) {
+    show(tap);
+    show(pause);
+  } else if (mode == 1 || mode == 2) {
+    hide(tap);
+    show(pause);
+  } else {
+    hide(pause);
+    hide(tap);
+  }
+  frame->setDirty(true);
+}
+
+bool LooperEditor::aboutScreenShown() const {
+  return controls.aboutScreen && controls.aboutScreen->getValue() != 0.0f;
+}
+
+void LooperEditor::idle() {
+  EditorControls& c = controls;
+  if (!frame || !c.recordLamp || !c.loopLamp || !c.tempoEdit || !c.aboutScreen || !c.peakMeter) return;
+  {
+    PaintGuard guard(frame->paintLock());
+    // While the about screen covers the window everything stands still; the marks wait.
+    if (!aboutScreenShown()) {
+      showMarkedParameters();
+      c.peakMeter->setValue(looper->getParameter(kStatusPeakLevel));  // also starts a fresh peak
+      c.recordLamp->setValue(looper->getParameter(kStatusRecordLight));
+      c.loopLamp->setValue(looper->getParameter(kStatusPlayLight));
+      char text[kTextBuffer] = {};
+      looper->getParameterDisplay(kLengthOfBeat, text);
+      const double tempo = std::atof(text);
+      if (!lastTempoShown || *lastTempoShown != tempo) {
+        lastTempoShown = tempo;
+        c.tempoEdit->setText(text);
+      }
+    }
+  }
+  AEffGUIEditor::idle();
+}
+
+void LooperEditor::timerTick() {
+  CFrame* owner = frame;
+  if (!owner) return;
+  // Never wait for the GUI thread: a tick that finds it painting is skipped, the next catches up.
+  std::unique_lock<std::recursive_mutex> guard(owner->paintLock(), std::try_to_lock);
+  if (!guard.owns_lock()) return;
+  EditorControls& c = controls;
+  if (!c.beatLamp || !c.aboutScreen || !c.beatLabel || !c.peakMeter || !c.positionBar) return;
+  const float beatLight = looper->getParameter(kStatusMetronomeLight);
+  const float position = looper->getParameter(kStatusLoopPosition);
+  if (c.aboutScreen->getValue() >= 1.0f) return;
+  c.positionBar->setValue(position);
+  c.positionBar->redraw();
+  if (c.beatLamp->getValue() != beatLight) {
+    c.beatLamp->setValue(beatLight);
+    char text[8];
+    std::snprintf(text, sizeof text, "%1.0f", std::fmin(std::fmax(double(looper->getParameter(kStatusBeatNumber)), -999999.0), 9999999.0));
+    c.beatLabel->setText(text);
+    c.beatLamp->redraw();
+    c.beatLabel->redraw();
+  }
+}
+
+bool LooperEditor::onKeyDown(VstKeyCode& key) {
+  if (frame) {
+    PaintGuard guard(frame->paintLock());
+    if (AEffGUIEditor::onKeyDown(key)) return true;  // a number being typed takes every key
+  }
+  const int32_t index = runKeyCommand(*looper, key.character);
+  if (index < 0) return false;
+  if (index == kTapCommand) setParameter(kLengthOfBeat, 0.0f);  // show the new tempo
+  return true;
+}

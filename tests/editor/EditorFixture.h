@@ -1,0 +1,73 @@
+// The looper with its editor open in memory (no window), a host that records automation, and an
+// effect that records every parameter write it receives, whoever makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/LooperEditor.h"
+#include "support/FakeHost.h"
+
+struct Write {
+  int32_t index;
+  float value;
+};
+
+class RecordingEffect : public LooperEffect {
+ public:
+  using LooperEffect::LooperEffect;
+  void setParameter(int32_t index, float value) override {
+    writes.push_back({index, value});
+    LooperEffect::setParameter(index, value);
+  }
+  std::vector<Write> writes;
+};
+
+class EditorTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+  RecordingEffect fx{FakeHost::callback};
+  LooperEditor& editor = *static_cast<LooperEditor*>(fx.getEditor());
+
+  ~EditorTest() override { editor.close(); }
+
+  const EditorControls& c() const { return editor.getControls(); }
+  CFrame& frame() { return *editor.getFrame(); }
+
+  void open() { ASSERT_TRUE(editor.open(nullptr)); }
+  void click(CPoint where) {
+    frame().mouseDown(where, kLButton);
+    frame().mouseUp(where, 0);
+  }
+  void click(const CView* view) { click(center(view)); }
+  static CPoint center(const CView* view) {
+    const CRect& r = view->getViewSize();
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // Clicks into a number field, clears it, types `text` and finishes with Enter.
+  void type(CTextEdit* field, const std::string& text) {
+    click(field);
+    for (int i = 0; i < 16; ++i) {
+      VstKeyCode backspace{0, VKEY_BACK, 0};
+      frame().keyDown(backspace);
+    }
+    for (char ch : text) {
+      VstKeyCode key{ch, 0, 0};
+      frame().keyDown(key);
+    }
+    VstKeyCode enter{0, VKEY_RETURN, 0};
+    frame().keyDown(enter);
+  }
+  std::vector<Write> automationSince(size_t start) const {
+    std::vector<Write> out;
+    for (size_t i = start; i < host.automation.size(); ++i) out.push_back({host.automation[i].index, host.automation[i].value});
+    return out;
+  }
+  // Runs audio: `frames` samples of a constant level, in blocks of 512.
+  void process(int32_t frames, float level = 0.25f) {
+    BlockRunner runner(fx, host);
+    for (int32_t done = 0; done < frames; done += 512) runner.run(std::min(512, frames - done), level);
+  }
+};
