@@ -46,6 +46,15 @@ TEST(NoiseTables, AreTheSameSequenceEverywhere) {
 
 class AudioEntries : public EngineTest {};
 
+TEST_F(AudioEntries, ABlockWithoutBuffersRunsOnlyThePrologue) {
+  float* none[3] = {nullptr, nullptr, nullptr};
+  fx->processReplacing(nullptr, nullptr, 512);
+  fx->processReplacing(none, none, 512);
+  fx->process(none, none, 512);
+  EXPECT_EQ(fx->TIME, 0u);
+  EXPECT_EQ(host.publishedTimes.size(), 3u);
+}
+
 TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
   FakeHost otherHost;  // the second effect's host is current from here on; both record into it
   otherHost.publishedTimes.reserve(8192);
