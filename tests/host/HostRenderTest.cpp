@@ -142,6 +142,51 @@ TEST_F(HostRender, AScriptFaultNamesFileAndLineAndWritesNothing) {
   }
 }
 
+// A WAV header of our own making: fmt chunk with the given fields, then `data` bytes.
+std::string wavBytes(uint16_t format, uint16_t channels, uint16_t bits, uint32_t fmtSize, uint32_t dataSize,
+                     size_t dataPresent) {
+  std::string b = "RIFF....WAVEfmt ";
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(fmtSize, 4);
+  put(format, 2);
+  put(channels, 2);
+  put(44100, 4);
+  put(44100u * channels * bits / 8, 4);
+  put(static_cast<uint32_t>(channels * bits / 8), 2);
+  put(bits, 2);
+  b += "data";
+  put(dataSize, 4);
+  b += std::string(dataPresent, '\x10');
+  return b;
+}
+
+TEST_F(HostRender, ReadsOnlyWhatAnInputFileHolds) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"12-bit samples", wavBytes(1, 1, 12, 16, 4, 4), 1, "unsupported sample size of 12 bits"},
+      {"A-law", wavBytes(6, 1, 8, 16, 4, 4), 1, "unsupported sample format 6"},
+      {"no channels", wavBytes(1, 0, 16, 16, 4, 4), 1, "inconsistent format"},
+      {"format chunk past the end", wavBytes(1, 1, 16, 4000, 4, 4), 1, "format chunk runs past the end"},
+      {"header cut short", wavBytes(1, 1, 16, 16, 4, 4).substr(0, 30), 1, "format chunk runs past the end"},
+      {"data before the format", std::string("RIFF....WAVEdata\x04\0\0\0abcd", 24), 1, "no format chunk before the data"},
+      {"data longer than the file", wavBytes(1, 2, 16, 16, 1 << 30, 400), 0, ""},  // keeps the 100 frames there
+  };
+  for (const auto& c : cases) {
+    writeText(file("in.wav"), c.bytes);
+    RunResult r = run(std::string("render ") + FIXTURE_PROBE + " --in in.wav --out out.wav");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.label << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << "\n" << r.err;
+  }
+  EXPECT_EQ(readFloatWav(file("out.wav")).frames(), 100u);
+}
+
 struct CommandFault {
   const char* arguments;
   int exitCode;
