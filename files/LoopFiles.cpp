@@ -27,7 +27,7 @@ constexpr auto kHandOverPatience = std::chrono::seconds(3);
 }  // namespace
 
 bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
-                            EngineCommand::Kind kind) {
+                     EngineCommand::Kind kind) {
   effect.submit({kind, 0, 0.0f, handOver.get()});
   const auto deadline = std::chrono::steady_clock::now() + kHandOverPatience;
   while (!handOver->finished()) {
@@ -74,9 +74,9 @@ bool LooperEffect::loadWav(const char* path) {
       capacity, read.audio.left, read.audio.right, tempo.beats, tempo.bpm);
   read.audio = WavAudio{};  // the decoded copy is no longer needed
   if (!static_cast<LoopInstall&>(*install).ok()) return false;
+  // Not finished in time means queued: the loop goes in at the next audio block.
   const bool finished = handOverAndWait(*this, install, EngineCommand::Kind::installLoop);
   if (finished && install->current() != HandOver::done) return false;
-  if (!finished) return true;  // queued: it takes effect as soon as the audio runs again
 
   // Tell the host and the editor the new "Bars" and "Length of a beat" without running them
   // through the engine again (that would recompute the loop length from the rounded tempo).
