@@ -12,6 +12,7 @@ constexpr int kExitUsage = 2;
 
 int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
+int runShot(const std::vector<std::string>& args);  // host/ShotCommand.cpp
 
 // Prints "tapir-host: error: MESSAGE" on stderr and returns kExitFailure.
 int fail(const std::string& message);

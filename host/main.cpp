@@ -15,6 +15,7 @@ void printUsage(std::FILE* out) {
                "  tapir-host info PLUGIN\n"
                "  tapir-host render PLUGIN --in IN.wav --out OUT.wav [--script FILE] [--rate HZ]\n"
                "                    [--block N] [--program N] [--seconds S] [--log FILE] [--watch LIST]\n"
+               "  tapir-host shot PLUGIN OUT.png [--param INDEX=VALUE ...] [--click X,Y ...] [--idle N]\n"
                "\n"
                "See host/README.md for the script format.\n");
 }
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (verb == "info") return host::runInfo(args);
   if (verb == "render") return host::runRender(args);
+  if (verb == "shot") return host::runShot(args);
   if (verb == "help" || verb == "--help" || verb == "-h") {
     printUsage(stdout);
     return host::kExitOk;
