@@ -1,13 +1,7 @@
 // `tapir-host render`: runs a WAV file through a plug-in block by block, with a timed script of
 // parameter writes, programs, MIDI, host tempo and transport, and writes every output channel.
-//
-// Events act at their exact sample: the host ends the block there, applies the events, and goes on
-// with a new block, as hosts with sample-accurate automation do. MIDI events at that sample are
-// handed over (effProcessEvents, deltaFrames 0 = the block's first sample) before the block's audio.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +9,7 @@
 #include "host/Commands.h"
 #include "host/HostSession.h"
 #include "host/RenderOptions.h"
+#include "host/Renderer.h"
 #include "host/Script.h"
 #include "host/TextUtil.h"
 #include "host/WavFile.h"
@@ -23,200 +18,6 @@ namespace host {
 namespace {
 
 constexpr int32_t kMaxChannels = 64;
-constexpr double kProgressAbove = 10.0;  // seconds of audio; shorter renders stay quiet
-
-// The MIDI events handed to the plug-in for one block; the storage outlives the block's audio,
-// because a plug-in may keep the pointers until its process call returns.
-class MidiBatch {
- public:
-  void add(const unsigned char bytes[3]) {
-    VstMidiEvent e{};
-    e.type = kVstMidiType;
-    e.byteSize = static_cast<int32_t>(sizeof(VstMidiEvent));
-    e.deltaFrames = 0;
-    e.midiData[0] = static_cast<char>(bytes[0]);
-    e.midiData[1] = static_cast<char>(bytes[1]);
-    e.midiData[2] = static_cast<char>(bytes[2]);
-    midi.push_back(e);
-  }
-  bool empty() const { return midi.empty(); }
-  void clear() { midi.clear(); }
-
-  VstEvents* list() {
-    size_t pointers = midi.size() > 2 ? midi.size() - 2 : 0;
-    storage.assign(sizeof(VstEvents) + pointers * sizeof(VstEvent*), 0);
-    auto* events = reinterpret_cast<VstEvents*>(storage.data());
-    events->numEvents = static_cast<int32_t>(midi.size());
-    for (size_t i = 0; i < midi.size(); ++i) events->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
-    return events;
-  }
-
- private:
-  std::vector<VstMidiEvent> midi;
-  std::vector<unsigned char> storage;
-};
-
-class Renderer {
- public:
-  Renderer(const RenderOptions& options, HostSession& session, const WavAudio& input, int64_t length)
-      : opts(options), host(session), fx(session.effect()), in(input), total(length) {}
-
-  bool run(const std::vector<ScriptEvent>& events, WavWriter& out, std::string& error);
-  const std::vector<float>& peaks() const { return peak; }
-  int64_t nonFiniteSamples() const { return nonFinite; }
-
- private:
-  void prepareBuffers();
-  void applyEvent(const ScriptEvent& e);
-  void fillInput(int64_t at, int32_t frames);
-  void processBlock(int32_t frames);
-  bool emitBlock(int32_t frames, WavWriter& out, std::string& error);
-  void logWatch();
-  void reportProgress(int64_t done);
-
-  const RenderOptions& opts;
-  HostSession& host;
-  AEffect* fx;
-  const WavAudio& in;
-  int64_t total;
-  MidiBatch midi;
-  std::vector<std::vector<float>> inputs, outputs;
-  std::vector<float*> inputPointers, outputPointers;
-  std::vector<float> interleaved;
-  std::vector<float> peak;
-  int64_t nonFinite = 0;
-  int lastProgressTenth = 0;
-};
-
-void Renderer::prepareBuffers() {
-  int32_t block = host.blockSize();
-  inputs.assign(static_cast<size_t>(fx->numInputs), std::vector<float>(static_cast<size_t>(block)));
-  outputs.assign(static_cast<size_t>(fx->numOutputs), std::vector<float>(static_cast<size_t>(block)));
-  inputPointers.clear();
-  outputPointers.clear();
-  for (auto& channel : inputs) inputPointers.push_back(channel.data());
-  for (auto& channel : outputs) outputPointers.push_back(channel.data());
-  interleaved.assign(static_cast<size_t>(block) * outputs.size(), 0.0f);
-  peak.assign(outputs.size(), 0.0f);
-}
-
-bool Renderer::run(const std::vector<ScriptEvent>& events, WavWriter& out, std::string& error) {
-  prepareBuffers();
-  size_t next = 0;
-  int64_t position = 0;
-  while (position < total) {
-    host.setRenderSample(position);
-    while (next < events.size() && events[next].sample == position) applyEvent(events[next++]);
-    int64_t end = std::min(position + host.blockSize(), total);
-    if (next < events.size()) end = std::min(end, events[next].sample);
-    auto frames = static_cast<int32_t>(end - position);
-    fillInput(position, frames);
-    if (!midi.empty()) {
-      host.dispatch(effProcessEvents, 0, 0, midi.list());
-    }
-    processBlock(frames);
-    midi.clear();
-    if (!emitBlock(frames, out, error)) return false;
-    logWatch();
-    host.timeLine().advance(frames);
-    host.timeLine().clearChanged();
-    position = end;
-    reportProgress(position);
-  }
-  host.setRenderSample(total);
-  return true;
-}
-
-void Renderer::applyEvent(const ScriptEvent& e) {
-  host.logLine("script %d: %s", e.line, e.text.c_str());
-  TimeLine& timeLine = host.timeLine();
-  switch (e.action) {
-    case Action::Param:
-      if (fx->setParameter) fx->setParameter(fx, e.index, e.value);
-      break;
-    case Action::Load:
-    case Action::Save:
-      // A person choosing a file works a dialog while the host stands still: the plug-in is
-      // suspended for the command, so that it does the file work at once, off its audio path,
-      // and the render stays the same from run to run.
-      host.offerFile(e.path, e.action == Action::Load ? kVstFileLoad : kVstFileSave);
-      host.dispatch(effMainsChanged, 0, 0);
-      if (fx->setParameter) fx->setParameter(fx, e.index, 1.0f);
-      host.dispatch(effMainsChanged, 0, 1);
-      if (!host.fileOfferTaken()) {
-        std::fprintf(stderr, "tapir-host: warning: script line %d: the plug-in did not ask for a file\n", e.line);
-        host.logLine("script %d: the plug-in did not ask for a file", e.line);
-      }
-      host.withdrawFile();
-      break;
-    case Action::Program:
-      host.dispatch(effBeginSetProgram);
-      host.dispatch(effSetProgram, 0, e.index);
-      host.dispatch(effEndSetProgram);
-      break;
-    case Action::Midi: midi.add(e.midi); break;
-    case Action::Tempo: timeLine.setTempo(e.number); break;
-    case Action::Play: timeLine.play(); break;
-    case Action::Stop: timeLine.stop(); break;
-    case Action::Locate: timeLine.locate(e.number); break;
-  }
-}
-
-// The plug-in gets its own copy of the input: it may write into its input buffers.
-void Renderer::fillInput(int64_t at, int32_t frames) {
-  size_t fileChannels = in.channels.size();
-  for (size_t c = 0; c < inputs.size(); ++c) {
-    float* dest = inputs[c].data();
-    // A mono file feeds every input; otherwise input c takes file channel c, or silence.
-    const std::vector<float>* source = nullptr;
-    if (fileChannels == 1) source = &in.channels[0];
-    else if (c < fileChannels) source = &in.channels[c];
-    for (int32_t i = 0; i < frames; ++i) {
-      auto frame = static_cast<size_t>(at + i);
-      dest[i] = (source && frame < source->size()) ? (*source)[frame] : 0.0f;
-    }
-  }
-}
-
-void Renderer::processBlock(int32_t frames) {
-  for (auto& channel : outputs) std::fill(channel.begin(), channel.begin() + frames, 0.0f);
-  host.setInsideProcess(true);
-  bool replacing = (fx->flags & effFlagsCanReplacing) && fx->processReplacing;
-  if (replacing) fx->processReplacing(fx, inputPointers.data(), outputPointers.data(), frames);
-  else if (fx->process) fx->process(fx, inputPointers.data(), outputPointers.data(), frames);
-  host.setInsideProcess(false);
-}
-
-bool Renderer::emitBlock(int32_t frames, WavWriter& out, std::string& error) {
-  size_t channels = outputs.size();
-  for (size_t c = 0; c < channels; ++c) {
-    for (int32_t i = 0; i < frames; ++i) {
-      float v = outputs[c][static_cast<size_t>(i)];
-      if (!std::isfinite(v)) ++nonFinite;
-      else if (std::fabs(v) > peak[c]) peak[c] = std::fabs(v);
-      interleaved[static_cast<size_t>(i) * channels + c] = v;
-    }
-  }
-  return out.write(interleaved.data(), static_cast<size_t>(frames), error);
-}
-
-void Renderer::logWatch() {
-  if (opts.watch.empty() || !fx->getParameter) return;
-  std::string line = "watch";
-  for (int index : opts.watch)
-    line += formatText(" %d=%.9g", index, static_cast<double>(fx->getParameter(fx, index)));
-  host.logLine("%s", line.c_str());
-}
-
-void Renderer::reportProgress(int64_t done) {
-  double seconds = static_cast<double>(total) / host.sampleRate();
-  if (seconds <= kProgressAbove) return;
-  int tenth = static_cast<int>(done * 10 / total);
-  if (tenth == lastProgressTenth) return;
-  lastProgressTenth = tenth;
-  std::fprintf(stderr, "tapir-host: rendered %3d%% (%.1f s of %.1f s)\n", tenth * 10,
-               static_cast<double>(done) / host.sampleRate(), seconds);
-}
 
 std::optional<int32_t> findParameterByName(HostSession& session, const std::string& name, std::string& why) {
   AEffect* fx = session.effect();
