@@ -4,7 +4,7 @@
 
 #include "plugin/LooperEffect.h"
 
-// A loop length in samples, truncated, and kept within 1 .. the buffer length: no tempo, bar count
+// [audio thread, or any thread while no audio runs] A loop length in samples, truncated, and kept within 1 .. the buffer length: no tempo, bar count
 // or press may make the loop longer than the buffers or empty.
 uint32_t LooperEffect::limitLoopSize(double length) const {
   const uint32_t longest = std::max<uint32_t>(bufferLength, 1);
@@ -13,13 +13,13 @@ uint32_t LooperEffect::limitLoopSize(double length) const {
   return static_cast<uint32_t>(length);
 }
 
-// loopSize = trunc(beats·sampleRate·60 / bpm), computed in double in this order.
+// [audio thread, or any thread while no audio runs] loopSize = trunc(beats·sampleRate·60 / bpm), computed in double in this order.
 void LooperEffect::recomputeLoopSize() {
   if (beats < 1) beats = 1;
   loopSize = limitLoopSize(static_cast<double>(beats) * sampleRate * 60.0 / bpm);
 }
 
-// Read-out 41: the loop position 0..1, counting down while a running loop plays in reverse, and 0
+// [audio thread, or any thread while no audio runs] Read-out 41: the loop position 0..1, counting down while a running loop plays in reverse, and 0
 // in "Endpoints" until the loop runs.
 float LooperEffect::loopPositionNow() const {
   float f = static_cast<float>(loopCursor) / static_cast<float>(std::max<uint32_t>(loopSize, 1));
@@ -27,7 +27,7 @@ float LooperEffect::loopPositionNow() const {
   return (bufferDirection < 0 && !firstPass) ? 1.0f - f : f;
 }
 
-// Read-out 40: the current beat, 1 .. beats.
+// [audio thread, or any thread while no audio runs] Read-out 40: the current beat, 1 .. beats.
 float LooperEffect::beatNumberNow() const {
   const auto b = static_cast<float>(beats);
   const double offset = 0.1 * bufferDirection;  // leans a position on a beat into that beat
