@@ -249,7 +249,8 @@ struct Session {
     static const float kRates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f, 22050.0f,
                                    0.0f,     -44100.0f, kNaN,     kInf,    1e12f, 7999.9f};
     const uint8_t pick = in.u8();
-    if (pick & 1) dispatch(effSetSampleRate, 0, 0, nullptr, kRates[(pick >> 1) % 11]);
+    // A new rate rebuilds a minute of buffers at the next resume: now and then, not at every turn.
+    if ((pick & 12) == 12) dispatch(effSetSampleRate, 0, 0, nullptr, kRates[(pick >> 4) % 11]);
     dispatch(effMainsChanged, 0, (pick & 2) ? 1 : 0, nullptr, 0.0f);
     check("a sample-rate or mains change", false);
   }
