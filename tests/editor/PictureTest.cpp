@@ -1,6 +1,6 @@
 // The editor after a short recorded performance, painted in memory and compared byte for byte
 // with docs/editor.png (the picture in the README). After a deliberate change of the look, write
-// it again with TAPIR_UPDATE_REFERENCES=1 <build>/tests/test_editor --gtest_filter=Picture.*,
+// it again with TAPIR_UPDATE_REFERENCES=1 <build>/tests/editor/test_editor --gtest_filter=Picture.*,
 // look at it, and commit it.
 #include <cstdlib>
 #include <fstream>
