@@ -78,8 +78,10 @@ void CSplashScreen::setValue(float newValue) {
 
 bool CSplashScreen::onMouseDown(CPoint, int32_t buttons) {
   if (!(buttons & kLButton)) return false;
+  CFrame* owner = frame;
   userChange(getValue() >= 0.5f ? 0.0f : 1.0f);
-  if (frame) frame->setDirty(true);
+  // Shown or hidden, the whole window changes: paint it now rather than at the next idle.
+  if (owner) owner->drawRect(CRect(0, 0, owner->getViewSize().width(), owner->getViewSize().height()));
   return false;
 }
 

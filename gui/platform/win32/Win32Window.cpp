@@ -108,17 +108,25 @@ class Win32Window : public PlatformWindow {
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
       case WM_RBUTTONDOWN:
+        lastPoint = pointFrom(l);
         SetCapture(hwnd);
         SetFocus(hwnd);
-        frame.mouseDown(pointFrom(l), buttonsFrom(w) | (message == WM_LBUTTONDBLCLK ? kDoubleClick : 0));
+        frame.mouseDown(lastPoint, buttonsFrom(w) | (message == WM_LBUTTONDBLCLK ? kDoubleClick : 0));
         return 0;
       case WM_MOUSEMOVE:
-        frame.mouseMoved(pointFrom(l), buttonsFrom(w));
+        lastPoint = pointFrom(l);
+        frame.mouseMoved(lastPoint, buttonsFrom(w));
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Capture taken away while a button was held (another window, a dialog): a release, so
+        // that no kick button stays pressed. After a normal release this finds nothing to do.
+        frame.mouseUp(lastPoint, 0);
         return 0;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
+        lastPoint = pointFrom(l);
+        frame.mouseUp(lastPoint, buttonsFrom(w));  // before the capture goes (see WM_CAPTURECHANGED)
         if (GetCapture() == hwnd) ReleaseCapture();
-        frame.mouseUp(pointFrom(l), buttonsFrom(w));
         return 0;
       case WM_KEYDOWN: {
         VstKeyCode key{0, virtualKey(w), modifiers()};
@@ -178,6 +186,7 @@ class Win32Window : public PlatformWindow {
 
   CFrame& frame;
   HWND hwnd = nullptr;
+  CPoint lastPoint;
 };
 
 }  // namespace
