@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo: Curly Tapir played by our own host. Builds what it needs, makes the input (a riff, a
 # beat and two more phrases, synthesised by demo/make_demo_input.cpp), renders the scripted
-# performance demo/performance.txt through CurlyTapir.so, draws a picture of it (demo/plot_demo.cpp)
-# and says where the files are.
+# performance demo/performance.txt through CurlyTapir.so, draws a picture of it (demo/plot_demo.cpp),
+# paints the editor, and says where the files are.
 # Usage: scripts/demo.sh            (from anywhere, on Debian 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +41,14 @@ if [ ! -x "$PLOTTER" ] || [ demo/plot_demo.cpp -nt "$PLOTTER" ]; then
 fi
 "$PLOTTER" "$OUT/demo-input.wav" "$OUT/demo.wav" "$OUT/demo-log.txt" "$BUILD/demo/demo.ppm"
 convert "$BUILD/demo/demo.ppm" -strip -define png:exclude-chunks=date,time "$OUT/demo.png"
-# The editor's picture joins here once tapir-host paints editors (the `shot` verb).
+
+step "painting the editor"
+# The editor as the performance leaves it: program 2 "DrifterTapir" (feedback 80 %, low-pass at
+# 0.7, slope 0.25, fade 0.1), painted in a virtual X display.
+if ! xvfb-run -a "$HOST" shot "$PLUGIN" "$OUT/demo-editor.png" \
+    --param 10=0.8 --param 11=0.1 --param 12=0.7 --param 13=0.25; then
+  echo "demo: the editor picture could not be made (no virtual X display?); the audio is done" >&2
+fi
 
 cat <<EOF
 
@@ -51,5 +58,6 @@ The demo is in $OUT:
   demo-loop.wav    the loop as the plug-in saved it at the end
   demo-log.txt     what the plug-in told the host: tempo, metronome notes, automation, read-outs
   demo.png         input, output and metronome with the beats, loop wraps and script events marked
+  demo-editor.png  the editor with the settings the performance ends with
 Listen to the first two channels of demo.wav, e.g.:  play $OUT/demo.wav remix 1 2
 EOF
