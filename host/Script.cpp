@@ -210,6 +210,7 @@ bool parseScriptText(const std::string& text, const std::string& name, const Scr
   int lineNumber = 0;
   while (std::getline(lines, line)) {
     ++lineNumber;
+    if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a UTF-8 mark from an editor
     try {
       auto words = splitWords(line);
       if (words.empty()) continue;
