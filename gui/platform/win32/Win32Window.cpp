@@ -1,7 +1,9 @@
 // The frame's window on Windows: a child of the host's HWND, painted from the frame's pixels with
 // GDI; the mouse is captured while a button is held; files dropped on it reach the frame.
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -49,6 +51,29 @@ unsigned char virtualKey(WPARAM vk) {
     case VK_DOWN: return VKEY_DOWN;
     default: return 0;
   }
+}
+
+// A dropped shortcut (.lnk) stands for the file it points to.
+std::string resolveShortcut(const std::string& path) {
+  if (path.size() < 4 || lstrcmpiA(path.c_str() + path.size() - 4, ".lnk") != 0) return path;
+  bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  std::string target = path;
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t wide[MAX_PATH];
+      if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0 && SUCCEEDED(file->Load(wide, STGM_READ))) {
+        char resolved[MAX_PATH] = {};
+        if (SUCCEEDED(link->GetPath(resolved, MAX_PATH, nullptr, 0)) && resolved[0]) target = resolved;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  if (initialised) CoUninitialize();
+  return target;
 }
 
 class Win32Window : public PlatformWindow {
@@ -176,7 +201,7 @@ class Win32Window : public PlatformWindow {
       std::string path(length + 1, '\0');
       DragQueryFileA(drop, i, path.data(), length + 1);
       path.resize(length);
-      paths.push_back(path);
+      paths.push_back(resolveShortcut(path));
     }
     DragFinish(drop);
     std::vector<void*> items;
