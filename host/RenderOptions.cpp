@@ -15,6 +15,10 @@ bool parseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
       options.plugin = arg;
       continue;
     }
+    if (arg == "--midi-deltas") {
+      options.midiDeltas = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = arg + " needs a value";
       return false;

@@ -19,6 +19,7 @@ struct RenderOptions {
   std::optional<int32_t> program;
   std::optional<double> seconds;
   std::vector<int> watch;
+  bool midiDeltas = false;  // MIDI inside blocks at their deltaFrames instead of splitting blocks
 };
 
 // Returns false with a message for anything missing, unknown or out of range.

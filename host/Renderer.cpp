@@ -1,6 +1,7 @@
 // Events act at their exact sample: the host ends the block there, applies the events, and goes on
 // with a new block, as hosts with sample-accurate automation do. MIDI events at that sample are
-// handed over (effProcessEvents, deltaFrames 0 = the block's first sample) before the block's audio.
+// handed over (effProcessEvents, deltaFrames 0 = the block's first sample) before the block's audio;
+// with --midi-deltas they ride inside the block at their offset instead, as most hosts send MIDI.
 #include "host/Renderer.h"
 
 #include <algorithm>
@@ -35,8 +36,7 @@ bool Renderer::run(const std::vector<ScriptEvent>& events, WavWriter& out, std::
   while (position < total) {
     host.setRenderSample(position);
     while (next < events.size() && events[next].sample == position) applyEvent(events[next++]);
-    int64_t end = std::min(position + host.blockSize(), total);
-    if (next < events.size()) end = std::min(end, events[next].sample);
+    int64_t end = blockEnd(position, next, events);
     auto frames = static_cast<int32_t>(end - position);
     fillInput(position, frames);
     if (!midi.empty()) {
@@ -53,6 +53,21 @@ bool Renderer::run(const std::vector<ScriptEvent>& events, WavWriter& out, std::
   }
   host.setRenderSample(total);
   return true;
+}
+
+// A block ends at the block size, at the end of the render, or at the next event. With
+// --midi-deltas, MIDI events inside the block do not end it: they go with it at their offset.
+int64_t Renderer::blockEnd(int64_t position, size_t& next, const std::vector<ScriptEvent>& events) {
+  int64_t end = std::min(position + host.blockSize(), total);
+  for (; next < events.size() && events[next].sample < end; ++next) {
+    const ScriptEvent& e = events[next];
+    if (!opts.midiDeltas || e.action != Action::Midi) return e.sample;
+    host.setRenderSample(e.sample);
+    host.logLine("script %d: %s", e.line, e.text.c_str());
+    host.setRenderSample(position);
+    midi.add(e.midi, static_cast<int32_t>(e.sample - position));
+  }
+  return end;
 }
 
 void Renderer::applyEvent(const ScriptEvent& e) {
@@ -82,7 +97,7 @@ void Renderer::applyEvent(const ScriptEvent& e) {
       host.dispatch(effSetProgram, 0, e.index);
       host.dispatch(effEndSetProgram);
       break;
-    case Action::Midi: midi.add(e.midi); break;
+    case Action::Midi: midi.add(e.midi, 0); break;
     case Action::Tempo: timeLine.setTempo(e.number); break;
     case Action::Play: timeLine.play(); break;
     case Action::Stop: timeLine.stop(); break;

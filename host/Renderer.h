@@ -16,11 +16,11 @@ namespace host {
 // because a plug-in may keep the pointers until its process call returns.
 class MidiBatch {
  public:
-  void add(const unsigned char bytes[3]) {
+  void add(const unsigned char bytes[3], int32_t deltaFrames) {
     VstMidiEvent e{};
     e.type = kVstMidiType;
     e.byteSize = static_cast<int32_t>(sizeof(VstMidiEvent));
-    e.deltaFrames = 0;
+    e.deltaFrames = deltaFrames;
     e.midiData[0] = static_cast<char>(bytes[0]);
     e.midiData[1] = static_cast<char>(bytes[1]);
     e.midiData[2] = static_cast<char>(bytes[2]);
@@ -58,6 +58,7 @@ class Renderer {
  private:
   void prepareBuffers();
   void applyEvent(const ScriptEvent& e);
+  int64_t blockEnd(int64_t position, size_t& next, const std::vector<ScriptEvent>& events);
   void fillInput(int64_t at, int32_t frames);
   void processBlock(int32_t frames);
   bool emitBlock(int32_t frames, WavWriter& out, std::string& error);

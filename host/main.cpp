@@ -15,6 +15,7 @@ void printUsage(std::FILE* out) {
                "  tapir-host info PLUGIN\n"
                "  tapir-host render PLUGIN --in IN.wav --out OUT.wav [--script FILE] [--rate HZ]\n"
                "                    [--block N] [--program N] [--seconds S] [--log FILE] [--watch LIST]\n"
+               "                    [--midi-deltas]\n"
                "  tapir-host shot PLUGIN OUT.png [--param INDEX=VALUE ...] [--click X,Y ...] [--idle N]\n"
                "\n"
                "See host/README.md for the script format.\n");

@@ -20,22 +20,30 @@ TEST_F(HostRender, EventsActAtTheirExactSampleInsideABlock) {
             "1000 note 1 60 100\n"
             "3333 param 0 0.75\n"
             "5000 note 1 62 90\n");
-  RunResult r = run(std::string("render ") + FIXTURE_PROBE + " --in in.wav --out out.wav --script script.txt --block 512");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  Rendered out = readFloatWav(file("out.wav"));
-  ASSERT_EQ(out.channels.size(), 4u);
-  ASSERT_EQ(out.frames(), 8000u);
-  EXPECT_EQ(out.rate, 44100u);
-  for (size_t i : {0u, 99u, 1234u, 7999u}) EXPECT_NEAR(out.channels[kInput][i], ramp[i], 1.0 / 32767) << i;
-  struct Expect {
-    int channel;
-    size_t sample;
-    float value;
-  };
-  for (const Expect& e : {Expect{kLevel, 999, 0.0f}, Expect{kLevel, 1000, 0.25f}, Expect{kLevel, 3332, 0.25f},
-                          Expect{kLevel, 3333, 0.75f}, Expect{kNote, 999, -1.0f}, Expect{kNote, 1000, 60.0f},
-                          Expect{kNote, 4999, 60.0f}, Expect{kNote, 5000, 62.0f}})
-    EXPECT_EQ(out.channels[e.channel][e.sample], e.value) << "output " << e.channel << " at " << e.sample;
+  // Split blocks (MIDI at deltaFrames 0 of a new block) or MIDI inside the block at its offset: a
+  // plug-in that honours deltaFrames, as the probe does, hears every event at the same sample.
+  for (const char* midiMode : {"", " --midi-deltas"}) {
+    RunResult r = run(std::string("render ") + FIXTURE_PROBE +
+                      " --in in.wav --out out.wav --script script.txt --block 512 --log log.txt" + midiMode);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Rendered out = readFloatWav(file("out.wav"));
+    ASSERT_EQ(out.channels.size(), 4u);
+    ASSERT_EQ(out.frames(), 8000u);
+    EXPECT_EQ(out.rate, 44100u);
+    for (size_t i : {0u, 99u, 1234u, 7999u}) EXPECT_NEAR(out.channels[kInput][i], ramp[i], 1.0 / 32767) << i;
+    struct Expect {
+      int channel;
+      size_t sample;
+      float value;
+    };
+    for (const Expect& e : {Expect{kLevel, 999, 0.0f}, Expect{kLevel, 1000, 0.25f}, Expect{kLevel, 3332, 0.25f},
+                            Expect{kLevel, 3333, 0.75f}, Expect{kNote, 999, -1.0f}, Expect{kNote, 1000, 60.0f},
+                            Expect{kNote, 4999, 60.0f}, Expect{kNote, 5000, 62.0f}})
+      EXPECT_EQ(out.channels[e.channel][e.sample], e.value)
+          << "output " << e.channel << " at " << e.sample << midiMode;
+    EXPECT_EQ(logLines(file("log.txt"), "script 5:"), std::vector<std::string>{"@5000 script 5: 5000 note 1 62 90"})
+        << midiMode;
+  }
 }
 
 TEST_F(HostRender, TimeLineFollowsTempoTransportAndLocate) {
