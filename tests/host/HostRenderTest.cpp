@@ -118,6 +118,24 @@ TEST_F(HostRender, RendersAThirdPartyPluginTheSameWayTwice) {
   EXPECT_NE(first.out.find("output 2: peak"), std::string::npos) << first.out;
 }
 
+TEST_F(HostRender, AThirdPartySynthHearsItsNotesAtTheSameSampleEitherWay) {
+  const char* synth = "/usr/lib/vst/Kars-vst.so";  // dpf-plugins-vst: no inputs, honours deltaFrames
+  ASSERT_TRUE(fs::exists(synth)) << "install dpf-plugins-vst (scripts/install-deps.sh)";
+  writeText(file("script.txt"), "1000 note 1 60 100\n0.5s note 1 64 100\n30000 note-off 1 60\n");
+  std::string args = std::string("render ") + synth + " --seconds 1 --script script.txt --out ";
+  RunResult split = run(args + "split.wav");
+  ASSERT_EQ(split.exitCode, 0) << split.err;
+  ASSERT_EQ(run(args + "deltas.wav --midi-deltas").exitCode, 0);
+  EXPECT_EQ(readText(file("split.wav")), readText(file("deltas.wav")));
+  Rendered out = readFloatWav(file("split.wav"));
+  ASSERT_EQ(out.channels.size(), 1u);
+  float before = 0, after = 0;
+  for (size_t i = 0; i < 1000; ++i) before = std::fmax(before, std::fabs(out.channels[0][i]));
+  for (size_t i = 1000; i < 3000; ++i) after = std::fmax(after, std::fabs(out.channels[0][i]));
+  EXPECT_EQ(before, 0.0f);
+  EXPECT_GT(after, 0.1f);
+}
+
 struct ScriptFault {
   const char* script;
   const char* where;   // FILE:LINE
