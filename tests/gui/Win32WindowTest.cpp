@@ -4,13 +4,27 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "GuiTestSupport.h"
 
 namespace {
 
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
+// Under wine the windows need an X display (the Windows test stage may run without one).
+bool haveWindowSystem() {
+  bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  return !wine || std::getenv("DISPLAY") != nullptr;
+}
+
 TEST(Win32Window, ChildOfTheHostWindowTakesClicksKeysAndFocus) {
+  // (GTEST_SKIP crashes the mingw build of GoogleTest under wine: say it and return instead.)
+  if (!haveWindowSystem()) {
+    std::printf("Win32Window: not run, wine has no X display (set DISPLAY, e.g. to an Xvfb)\n");
+    return;
+  }
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(nullptr);
@@ -18,7 +32,7 @@ TEST(Win32Window, ChildOfTheHostWindowTakesClicksKeysAndFocus) {
   RegisterClassA(&wc);
   HWND host = CreateWindowExA(0, "TapirTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 420, 300, nullptr, nullptr,
                               wc.hInstance, nullptr);
-  if (!host) GTEST_SKIP() << "no window system";
+  ASSERT_NE(host, nullptr) << "no host window";
 
   Gallery g(host);
   ASSERT_NE(g.frame->getPlatformWindow(), nullptr);
