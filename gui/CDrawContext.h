@@ -1,6 +1,7 @@
 // A software raster that draws into a PixelBuffer: filled and framed rectangles, lines, bitmaps
 // with transparency, and text. Everything is clipped to the clip rectangle and to the buffer, and
 // everything is integer pixel arithmetic, so a picture is the same bytes on every platform.
+// [any thread] A context is used by one thread at a time (the frame's under its paint lock).
 #pragma once
 
 #include <cstdint>

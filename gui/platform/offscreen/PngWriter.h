@@ -1,5 +1,6 @@
 // PNG files of our own: 8-bit RGBA (or RGB when every pixel is opaque), compressed with zlib
 // "stored" blocks, so no compression library is needed and the bytes depend on the pixels alone.
+// [any thread]
 #pragma once
 
 #include <string>
