@@ -2,6 +2,7 @@
 // a host or a controller sends can make the handler read where it should not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -190,6 +191,26 @@ TEST_F(MidiFixture, ProgramChangeSelectsExactlyThatManyBeatsAndResetsAtTheNextBe
     ASSERT_EQ(host.automation.size(), 1u);  // the host records the new length
     EXPECT_EQ(host.automation[0].index, kBars);
   }
+}
+
+TEST_F(MidiFixture, AProgramChangeLetsThePlayingLoopRunUntilTheNextBeat) {
+  LooperEffect fx(FakeHost::callback);
+  BlockRunner audio(fx, host);
+  const auto beat = static_cast<uint32_t>(fx.beatLengthInSamples());
+  auto runUntil = [&](uint32_t time) {
+    while (fx.TIME < time) audio.run(static_cast<int32_t>(std::min<uint32_t>(time - fx.TIME, 512)), 0.2f);
+  };
+  runUntil(beat + 4000);
+  fx.loopRunning = 1;  // a loop plays
+  fx.firstPass = 0;
+  MidiList fourBeats{{kProgram, 4, 0}};
+  fx.processEvents(fourBeats.get());
+  runUntil(2 * beat - 500);
+  EXPECT_EQ(fx.loopRunning, 1);
+  runUntil(2 * beat + 500);
+  EXPECT_EQ(fx.loopRunning, 0);  // reset at the beat
+  EXPECT_EQ(fx.resetWaiting, 0);
+  EXPECT_EQ(fx.beats, 4u);
 }
 
 TEST_F(MidiFixture, ControlsReachTheEffectAndAPauseFootSwitchToggles) {
