@@ -139,6 +139,7 @@ TEST_F(Binding, ButtonsSendThroughTheHostAndTheTapButtonSendsHalfAtThePressOnly)
 }
 
 TEST_F(Binding, WritesFromAnotherThreadAreShownAtTheNextIdleAndIndexesWithoutControlsChangeNothing) {
+  if (underEmulatedWine()) return;  // said on stderr (GTEST_SKIP itself crashes there)
   std::thread automation([this] {
     fx.setParameter(kLoopVolume, 0.125f);
     fx.setParameter(kPause, 1.0f);

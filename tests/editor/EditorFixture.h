@@ -4,11 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/LooperEditor.h"
 #include "support/FakeHost.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+// 32-bit wine on a 64-bit Linux machine runs under qemu's user-mode emulator, which crashes as soon
+// as a third thread starts (the toolkit's and the effect's own stress tests fail the same way
+// there). Tests that start threads of their own say so and return under it (the mingw build of
+// GoogleTest crashes under wine on GTEST_SKIP); on Windows itself they run.
+inline bool underEmulatedWine() {
+#if defined(_WIN32)
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  bool emulated = sizeof(void*) == 4 && ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  if (emulated) std::fprintf(stderr, "not run: 32-bit wine under qemu cannot run a third thread\n");
+  return emulated;
+#else
+  return false;
+#endif
+}
 
 struct Write {
   int32_t index;

@@ -36,6 +36,7 @@ void runAutomation(LooperEffect& fx, const std::atomic<bool>& stop) {
 }
 
 TEST(EditorThreads, OpenIdleClickTypeAndCloseWhileAudioAndAutomationRun) {
+  if (underEmulatedWine()) return;  // said on stderr (GTEST_SKIP itself crashes there)
   LooperEffect fx(quietHost);
   auto& editor = *static_cast<LooperEditor*>(fx.getEditor());
   fx.dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
