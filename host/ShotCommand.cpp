@@ -258,8 +258,16 @@ int runShot(const std::vector<std::string>& args) {
     }
     idle(session, window, o.idleRounds);
   }
-  std::vector<unsigned char> rgb;
-  const bool captured = window.capture(width, height, rgb);
+  // Editors that draw in stages (or late) are given time until two looks 100 ms apart agree, for
+  // at most five seconds; an editor that never stands still is taken as it is then.
+  std::vector<unsigned char> rgb, look;
+  bool captured = window.capture(width, height, rgb);
+  for (int i = 0; captured && i < 50; ++i) {
+    idle(session, window, 10);
+    captured = window.capture(width, height, look);
+    if (!captured || look == rgb) break;
+    rgb.swap(look);
+  }
   session.dispatch(effEditClose);
   if (!captured) return fail("the window's pixels could not be read");
   if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);

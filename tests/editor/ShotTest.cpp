@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -118,6 +119,24 @@ TEST_F(Shot, TheEditorInAnX11WindowEqualsTheEditorPaintedInMemory) {
   size_t differing = 0;
   for (size_t i = 0; i < shot.pixels.size(); ++i) differing += shot.pixels[i] != memory.pixels[i];
   EXPECT_EQ(differing, 0u) << "of " << shot.pixels.size() << " pixels; the window's picture: " << out;
+}
+
+TEST(ShotOfAnotherPlugin, AThirdPartyEditorIsPaintedToo) {
+  const std::string plugin = "/usr/lib/vst/3BandEQ-vst.so";  // Debian's dpf-plugins-vst
+  if (!exists(plugin)) GTEST_SKIP() << plugin << " is not installed (the test command installs it)";
+  VirtualDisplay display;
+  if (!display.start()) GTEST_SKIP() << "no Xvfb (the test command installs it)";
+  const std::string out = std::string(TAPIR_BINARY_DIR) + "/third-party-shot.png";
+  std::remove(out.c_str());
+  ASSERT_EQ(run({TAPIR_HOST_PATH, "shot", plugin, out, "--click", "30,30"}, display.name), 0);
+  PixelBuffer shot;
+  ASSERT_TRUE(png::read(out, shot)) << out;
+  EXPECT_GT(shot.width, 100);
+  EXPECT_GT(shot.height, 100);
+  std::vector<uint32_t> colours(shot.pixels);
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  EXPECT_GT(colours.size(), 100u) << "the window shows no drawn editor: " << out;
 }
 
 TEST(ShotCommandLine, FaultsAreExplainedWithUsageCode) {
