@@ -131,8 +131,7 @@ void LooperEditor::valueChanged(CDrawContext* context, CControl* control) {
     showTempo();  // at the press and at the release
     return;
   }
-  looper->setParameterAutomated(tag, control->getValue());
-  if (!frame) return;  // the load or save command's dialog may have outlived the window
+  looper->setParameterAutomated(tag, control->getValue());  // load and save: a file dialog first
   if (context) control->update(context);
   if (tag == kFeedBack) showFeedbackLabel(control->getValue());
   if (tag == kFadeTime && controls.fadeLabel) {
@@ -158,7 +157,6 @@ void LooperEditor::numberTyped(CTextEdit* field) {
 // transport pauses the loop.
 void LooperEditor::recordModeChosen(float value) {
   looper->setParameterAutomated(kRecordMode, value);
-  if (!frame) return;
   CView* tap = controls.tapButton;
   CView* pause = controls.pauseButton;
   auto show = [this](CView* v) {

@@ -2,11 +2,12 @@
 // option switches, sliders and number fields, three lamps, a peak meter and the loop-position bar,
 // and keeps them in step with the effect.
 //
-// Threads. Views are touched on the GUI thread only, always under the frame's paint lock. A
-// parameter write from any other thread (audio, automation) only marks the parameter (atomics);
-// the GUI thread shows it at its next idle. The refresh timer runs on a thread of its own: it
-// takes the paint lock (skipping a tick when the GUI thread holds it), so it never paints at the
-// same time as the GUI thread, and close() stops it before any view goes.
+// Threads. Views are touched only under the frame's paint lock: by the GUI thread, and by the
+// refresh timer's thread for the position bar, the beat lamp and the beat number (a tick that
+// finds the lock taken is skipped, so the timer never waits for the GUI thread and never paints
+// at the same time; close() stops it before any view goes). A parameter write from any other
+// thread (audio, automation) only marks the parameter (atomics, no waiting); the GUI thread shows
+// it at its next idle.
 #pragma once
 
 #include <array>
