@@ -6,8 +6,7 @@
 #include "vst/VstAbi.h"
 
 // A MIDI event's byteSize: the record less its type and byteSize fields.
-constexpr int32_t kMidiEventByteSize =
-    static_cast<int32_t>(sizeof(VstMidiEvent) - 2 * sizeof(int32_t));
+constexpr int32_t kMidiEventByteSize = kVstMidiEventByteSize;
 
 // A list claiming more events than this is malformed and skipped as a whole: no host sends that
 // many in one block, and a wild count must not send us reading far past the list.

@@ -9,7 +9,7 @@
 void LooperEffect::sendMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t data3) {
   VstMidiEvent event{};
   event.type = kVstMidiType;
-  event.byteSize = sizeof(VstMidiEvent);
+  event.byteSize = kVstMidiEventByteSize;
   event.deltaFrames = 0;
   event.midiData[0] = static_cast<char>(status & 0xFF);
   event.midiData[1] = static_cast<char>(data1 & 0xFF);

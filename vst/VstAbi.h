@@ -312,6 +312,9 @@ struct VstMidiEvent {
   char reserved2;
 };
 
+// The byteSize a MIDI event carries: its size less the type and byteSize fields.
+constexpr int32_t kVstMidiEventByteSize = static_cast<int32_t>(sizeof(VstMidiEvent) - 2 * sizeof(int32_t));
+
 struct VstEvents {
   int32_t numEvents;
   intptr_t reserved;

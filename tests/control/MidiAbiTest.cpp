@@ -117,7 +117,7 @@ TEST(MidiThroughTheInterface, APedalRecordsALoopAndTheMetronomeNotesComeBack) {
     EXPECT_EQ(n.status, 0x90);
     EXPECT_EQ(n.data1, 84);
     EXPECT_EQ(n.deltaFrames, 0);
-    EXPECT_GE(n.byteSize, static_cast<int32_t>(sizeof(VstMidiEvent) - 8));
+    EXPECT_EQ(n.byteSize, 24);
     (n.data2 > 0 ? clicks : releases) += 1;
   }
   EXPECT_NEAR(clicks, beats, 2.0);

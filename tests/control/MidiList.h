@@ -28,7 +28,7 @@ class MidiList {
   MidiList& add(MidiBytes m) {
     VstMidiEvent e{};
     e.type = kVstMidiType;
-    e.byteSize = static_cast<int32_t>(sizeof(VstMidiEvent) - 2 * sizeof(int32_t));
+    e.byteSize = kVstMidiEventByteSize;
     e.midiData[0] = static_cast<char>(m.status);
     e.midiData[1] = static_cast<char>(m.data1);
     e.midiData[2] = static_cast<char>(m.data2);
