@@ -27,12 +27,15 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// Runs a program with DISPLAY set; returns its exit code (-1 when it could not run).
-int run(std::vector<std::string> argv, const std::string& display, bool quiet = false) {
+// Runs a program with DISPLAY set; returns its exit code (-1 when it could not run). `extraEnv`
+// adds variables (as "NAME=value").
+int run(std::vector<std::string> argv, const std::string& display, bool quiet = false,
+        const std::vector<std::string>& extraEnv = {}) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   std::vector<std::string> env = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -128,7 +131,10 @@ TEST(ShotOfAnotherPlugin, AThirdPartyEditorIsPaintedToo) {
   if (!display.start()) GTEST_SKIP() << "no Xvfb (the test command installs it)";
   const std::string out = std::string(TAPIR_BINARY_DIR) + "/third-party-shot.png";
   std::remove(out.c_str());
-  ASSERT_EQ(run({TAPIR_HOST_PATH, "shot", plugin, out, "--click", "30,30"}, display.name), 0);
+  // In a sanitizer build the host is checked for leaks at exit; this plug-in's own are not ours.
+  ASSERT_EQ(run({TAPIR_HOST_PATH, "shot", plugin, out, "--click", "30,30"}, display.name, false,
+                {"ASAN_OPTIONS=detect_leaks=0"}),
+            0);
   PixelBuffer shot;
   ASSERT_TRUE(png::read(out, shot)) << out;
   EXPECT_GT(shot.width, 100);
