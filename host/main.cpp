@@ -1,5 +1,5 @@
 // tapir-host: an offline VST 2 host. `info` lists a plug-in, `render` runs audio and a timed script
-// through it. The verb `shot` (the editor painted to a PNG) has its place here once it exists.
+// through it, `shot` paints its editor in an X11 window to a PNG.
 #include <cstdio>
 #include <cstring>
 #include <string>
