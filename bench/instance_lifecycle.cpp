@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <new>
 
+#include "engine/NoiseTables.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
   std::printf("memory of one instance:  %.1f MB; a second adds %.1f MB (ratio %.3f)\n",
               static_cast<double>(withOne - before) / 1e6, static_cast<double>(withTwo - withOne) / 1e6,
               static_cast<double>(withTwo - withOne) / static_cast<double>(withOne - before));
+  std::printf("noise tables shared by all instances: %.1f MB, not counted again per instance\n",
+              2.0 * NoiseTables::kSize * sizeof(float) / 1e6);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
