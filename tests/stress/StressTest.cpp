@@ -1,14 +1,18 @@
 // The looper under load, as a host and a player drive it live: one audio thread processes blocks
-// without pause and takes MIDI lists of random bytes, while an automation thread writes every
-// index with good and bad values and a user-interface thread switches programs, renames them,
-// taps and presses keys. For a few seconds; afterwards the loop state keeps its bounds, every
-// output sample was a number, and the audio thread never stalled.
+// without pause and takes MIDI lists of random bytes, while two automation threads write every
+// index with good and bad values, a user-interface thread switches programs, renames them, taps,
+// presses keys and opens, idles, clicks and closes the editor (its refresh timer running), and a
+// file thread saves the loop, loads it back and offers damaged files. For a few seconds; afterwards
+// the loop state keeps its bounds, every output sample was a number, and the audio thread never
+// stalled.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -16,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/EditorFixture.h"  // underEmulatedWine
 #include "fuzz/host_calls/LoopInvariants.h"
 #include "plugin/LooperEffect.h"
 
@@ -47,7 +52,8 @@ intptr_t VSTCALLBACK hostCallback(AEffect*, int32_t opcode, int32_t index, intpt
     case audioMasterVersion: return 2400;
     case audioMasterAutomate:
       ++host->automations;
-      if (!std::isfinite(opt) || index < 0 || index >= kNumParameters) host->report("bad automation");
+      // The editor's tap button and about screen send their command indexes too.
+      if (!std::isfinite(opt) || index < 0 || index > kAboutTag) host->report("bad automation");
       return 1;
     case audioMasterProcessEvents: {
       auto* list = static_cast<VstEvents*>(ptr);
@@ -159,12 +165,44 @@ void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed
   }
 }
 
-// [GUI thread] Programs, names, taps and keys, as a player at the screen makes them.
-void runUserInterface(AEffect* effect, const std::atomic<bool>& stop) {
+struct UserInterfaceResult {
+  int opens = 0;
+  int refusedOpens = 0;
+  int timerStillRunning = 0;
+};
+
+// [GUI thread] Idles the open editor and clicks somewhere on it, now and then closing it or
+// opening it again, as a player at the screen does. The editor's refresh timer runs while it is
+// open, on a thread of its own.
+void useEditor(AEffect* effect, LooperEditor* editor, std::mt19937& rng, UserInterfaceResult& result) {
+  if (!editor) return;
+  if (!editor->getFrame()) {
+    if (effect->dispatcher(effect, effEditOpen, 0, 0, nullptr, 0.0f)) ++result.opens;
+    else ++result.refusedOpens;
+    return;
+  }
+  effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+  if (CFrame* frame = editor->getFrame(); frame && rng() % 2) {
+    const CPoint p(static_cast<int32_t>(rng() % 400), static_cast<int32_t>(rng() % 249));
+    if (!(p.v < 30 && p.h > 340)) {  // not the load and save buttons: they wait for a person
+      frame->mouseDown(p, kLButton);
+      frame->mouseMoved(CPoint(p.h, p.v - 8), kLButton);
+      frame->mouseUp(CPoint(p.h, p.v - 8), 0);
+    }
+  }
+  if (rng() % 24 == 0) {
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    if (editor->isTimerRunning()) ++result.timerStillRunning;
+  }
+}
+
+// [GUI thread] Programs, names, taps, keys and the editor, as a player at the screen makes them.
+void runUserInterface(AEffect* effect, LooperEditor* editor, const std::atomic<bool>& stop,
+                      UserInterfaceResult& result) {
   std::mt19937 rng(5);
   char text[256];
   while (!stop.load(std::memory_order_relaxed)) {
-    switch (rng() % 6) {
+    switch (rng() % 8) {
       case 0: effect->dispatcher(effect, effSetProgram, 0, static_cast<intptr_t>(rng() % 7) - 1, nullptr, 0.0f); break;
       case 1:
         std::snprintf(text, sizeof text, "a name long enough to be cut %u", static_cast<unsigned>(rng()));
@@ -181,32 +219,92 @@ void runUserInterface(AEffect* effect, const std::atomic<bool>& stop) {
         break;
       }
       case 5: effect->dispatcher(effect, effGetProgramNameIndexed, static_cast<int32_t>(rng() % 7) - 1, 0, text, 0.0f); break;
+      case 6:
+      case 7: useEditor(effect, editor, rng, result); break;
     }
     if (rng() % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+}
+
+struct FileThreadResult {
+  int saves = 0;
+  int loads = 0;
+  int damagedLoadsTaken = 0;
+};
+
+// Files that no loader may take: cut headers, a chunk size past the end, random bytes.
+void writeDamagedFiles(const std::filesystem::path& folder) {
+  const char header[] = "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00";
+  std::ofstream(folder / "cut.wav", std::ios::binary).write(header, sizeof header - 1);
+  std::string huge = "RIFF\xff\xff\xff\xffWAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00"
+                     "\x10\xb1\x02\x00\x04\x00\x10\x00data\xff\xff\xff\x7f\x01\x02";
+  std::ofstream(folder / "huge.wav", std::ios::binary).write(huge.data(), static_cast<std::streamsize>(huge.size()));
+  std::mt19937 rng(3);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  std::ofstream(folder / "noise.wav", std::ios::binary).write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+// [a host's file thread] Saves the loop while the audio runs,
+// loads the saved file back, and now and then offers a damaged file or one that is not there.
+void runFiles(LooperEffect& fx, const std::filesystem::path& folder, const std::atomic<bool>& stop,
+              FileThreadResult& result) {
+  std::mt19937 rng(13);
+  const std::string saved = (folder / "saved.wav").string();
+  while (!stop.load(std::memory_order_relaxed)) {
+    switch (rng() % 5) {
+      case 0:
+      case 1:
+        if (fx.writeWav(saved.c_str())) ++result.saves;
+        break;
+      case 2:
+        if (result.saves > 0 && fx.loadWav(saved.c_str())) ++result.loads;
+        break;
+      case 3: {
+        static const char* const kDamaged[] = {"cut.wav", "huge.wav", "noise.wav", "missing.wav"};
+        if (fx.loadWav((folder / kDamaged[rng() % 4]).string().c_str())) ++result.damagedLoadsTaken;
+        break;
+      }
+      case 4: std::this_thread::sleep_for(std::chrono::milliseconds(5)); break;
+    }
   }
 }
 
 TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
+  if (underEmulatedWine()) return;  // said on stderr
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("tapir-stress-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  writeDamagedFiles(folder);
   ConcurrentHost host;
   theHost = &host;
   auto fx = std::make_unique<LooperEffect>(hostCallback);
   ASSERT_TRUE(fx->isComplete());
+  auto* editor = static_cast<LooperEditor*>(fx->getEditor());
+  ASSERT_NE(editor, nullptr);
   AEffect* effect = fx->getAeffect();
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
 
   std::atomic<bool> stop{false};
+  std::atomic<bool> stopAudio{false};  // last: a file hand-over in progress waits for the audio
   AudioThreadResult audio;
-  std::thread audioThread(runAudio, effect, std::ref(*fx), std::cref(stop), std::ref(audio));
+  std::thread audioThread(runAudio, effect, std::ref(*fx), std::cref(stopAudio), std::ref(audio));
   std::thread automation1(runAutomation, effect, std::cref(stop), 1u);
   std::thread automation2(runAutomation, effect, std::cref(stop), 2u);
-  std::thread userInterface(runUserInterface, effect, std::cref(stop));
+  UserInterfaceResult ui;
+  std::thread userInterface(runUserInterface, effect, editor, std::cref(stop), std::ref(ui));
+  FileThreadResult files;
+  std::thread fileThread(runFiles, std::ref(*fx), std::cref(folder), std::cref(stop), std::ref(files));
   std::this_thread::sleep_for(kRunTime);
   stop = true;
   automation1.join();
   automation2.join();
   userInterface.join();
+  fileThread.join();
+  stopAudio = true;
   audioThread.join();
 
   EXPECT_EQ(audio.fault, "");
@@ -214,9 +312,17 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   EXPECT_GT(audio.blocks, 100u);
   EXPECT_GT(host.midiSent.load(), 0u);  // the metronome kept clicking through it all
   EXPECT_FALSE(host.faulty.load()) << (host.fault.load() ? host.fault.load() : "");
-  std::printf("stress: %llu blocks, %llu samples, longest block %.2f ms, %llu MIDI events sent\n",
+  EXPECT_GT(ui.opens, 1);
+  EXPECT_EQ(ui.refusedOpens, 0);
+  EXPECT_EQ(ui.timerStillRunning, 0);
+  EXPECT_GT(files.saves, 0);
+  EXPECT_GT(files.loads, 0);
+  EXPECT_EQ(files.damagedLoadsTaken, 0);
+  std::printf("stress: %llu blocks, %llu samples, longest block %.2f ms, %llu MIDI events sent, "
+              "%d editor opens, %d saves, %d loads\n",
               static_cast<unsigned long long>(audio.blocks), static_cast<unsigned long long>(audio.samples),
-              audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()));
+              audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()), ui.opens,
+              files.saves, files.loads);
 
   // Calm again: with the looper running, one block brings every head inside the loop.
   effect->setParameter(effect, kPause, 0.0f);
@@ -230,6 +336,7 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
   fx.reset();
   theHost = nullptr;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
