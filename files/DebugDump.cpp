@@ -20,7 +20,7 @@ void LooperEffect::debugDump(char* text, size_t textSize, int32_t labelOnly) {
   auto capture = std::make_unique<EngineCapture>();
   EngineCapture& taken = *capture;
   std::unique_ptr<HandOver> handOver = std::move(capture);
-  if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom)) return;
+  if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom) || taken.current() != HandOver::done) return;
 
   const std::string labelCopy = label;  // the label is printed as it was before the mode text
   char modeText[kTapirMaxParamTextLength + 1] = {};

@@ -12,5 +12,7 @@ class LooperEffect;
 // no audio runs, finishes it on the calling thread. False when the audio thread did not take it up
 // within a few seconds (a host that stopped calling the audio pass without suspending us): the
 // hand-over is then kept by the effect until it finishes, since the audio thread may still reach it.
+// One that could not even be queued within that time (the queue stayed full) is finished as
+// refused.
 bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
                      EngineCommand::Kind kind);

@@ -28,8 +28,16 @@ constexpr auto kHandOverPatience = std::chrono::seconds(3);
 
 bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
                      EngineCommand::Kind kind) {
-  effect.submit({kind, 0, 0.0f, handOver.get()});
   const auto deadline = std::chrono::steady_clock::now() + kHandOverPatience;
+  // A queue full of parameter changes (a flood of automation while the audio thread is held up)
+  // takes it as soon as the audio thread has drained it; one that never does refuses it.
+  while (!effect.submit({kind, 0, 0.0f, handOver.get()})) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      handOver->finish(HandOver::refused);  // never queued: no other thread can reach it
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   while (!handOver->finished()) {
     if (effect.mayTouchEngine()) {  // no audio runs (any more): the engine is ours to finish with
       effect.applyQueuedCommands();

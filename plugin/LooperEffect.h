@@ -85,8 +85,9 @@ class LooperEffect : public AudioEffectX, public LoopState {
   float beatNumberNow() const;
 
   // [any thread] Hands an engine change to the audio thread, or applies it now when no audio runs
-  // or when the caller is the audio thread itself.
-  void submit(const EngineCommand& command);
+  // or when the caller is the audio thread itself. False when the queue was full and the change
+  // was dropped.
+  bool submit(const EngineCommand& command);
   // [audio thread] Applies every queued change, in order.
   void applyQueuedCommands();
   // The engine side of setParameter (store rules are applied by setParameter itself).

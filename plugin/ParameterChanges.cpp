@@ -101,15 +101,15 @@ void LooperEffect::enterAudioThread() {
   fileTransfers.continueSnapshot(*this, getBlockSize());  // a loop copy for saving, slice by slice
 }
 
-void LooperEffect::submit(const EngineCommand& command) {
+bool LooperEffect::submit(const EngineCommand& command) {
   if (mayTouchEngine()) {
     if (command.kind == EngineCommand::Kind::parameter) applyParameterChange(command.index, command.value);
     else applyPayloadCommand(command);
     if (!audioRunning.load()) publishStatus();
-    return;
+    return true;
   }
   // A full queue means a thousand changes within one block: the newest is dropped.
-  commands.push(command);
+  return commands.push(command);
 }
 
 void LooperEffect::applyQueuedCommands() {
