@@ -2,9 +2,10 @@
 // without pause and takes MIDI lists of random bytes, while two automation threads write every
 // index with good and bad values, a user-interface thread switches programs, renames them, taps,
 // presses keys and opens, idles, clicks and closes the editor (its refresh timer running), and a
-// file thread saves the loop, loads it back and offers damaged files. For a few seconds; afterwards
-// the loop state keeps its bounds, every output sample was a number, and the audio thread never
-// stalled.
+// file thread saves the loop, loads it back and offers damaged files. For a few seconds (longer
+// if the file thread has not yet saved and loaded once); afterwards the loop state keeps its
+// bounds, every output sample was a number, the host was told nothing bad, and the editor's timer
+// stopped with every close.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kRunTime = std::chrono::seconds(4);
+// A save and a load take a good part of a second each (more under a sanitizer): the run goes on
+// until the file thread has done one of each, for at most this long.
+constexpr auto kLongestRunTime = std::chrono::seconds(40);
 constexpr int32_t kMaxBlock = 1024;
 
 // A host's callback may be entered from several threads at once: it only counts, and keeps the
@@ -228,9 +232,9 @@ void runUserInterface(AEffect* effect, LooperEditor* editor, const std::atomic<b
 }
 
 struct FileThreadResult {
-  int saves = 0;
-  int loads = 0;
-  int damagedLoadsTaken = 0;
+  std::atomic<int> saves{0};
+  std::atomic<int> loads{0};
+  std::atomic<int> damagedLoadsTaken{0};
 };
 
 // Files that no loader may take: cut headers, a chunk size past the end, random bytes.
@@ -299,6 +303,10 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   FileThreadResult files;
   std::thread fileThread(runFiles, std::ref(*fx), std::cref(folder), std::cref(stop), std::ref(files));
   std::this_thread::sleep_for(kRunTime);
+  for (auto end = Clock::now() + kLongestRunTime - kRunTime;
+       (files.saves == 0 || files.loads == 0) && Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   stop = true;
   automation1.join();
   automation2.join();
@@ -322,7 +330,7 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
               "%d editor opens, %d saves, %d loads\n",
               static_cast<unsigned long long>(audio.blocks), static_cast<unsigned long long>(audio.samples),
               audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()), ui.opens,
-              files.saves, files.loads);
+              files.saves.load(), files.loads.load());
 
   // Calm again: with the looper running, one block brings every head inside the loop.
   effect->setParameter(effect, kPause, 0.0f);
