@@ -64,9 +64,12 @@ check_tables() {  # check_tables win32|win64 FILE [exports...]
   echo "$(basename "$file") ($tree) exports: $(echo $exports)"
 }
 
+# A failing test program does not stop the stage before the renders: every result is seen, and the
+# stage fails at the end.
+FAILED=()
 run_tests() {  # run_tests win32|win64
   step "$1: test programs under wine"
-  ctest --test-dir "build/$1" --output-on-failure --no-tests=error -j"$JOBS"
+  ctest --test-dir "build/$1" --output-on-failure --no-tests=error -j"$JOBS" || FAILED+=("$1 test programs")
 }
 
 linux_reference() {
@@ -124,6 +127,7 @@ run_tests win64
 
 if [ ! -f build/win32/host/tapir-host.exe ] || [ ! -f build/win64/host/tapir-host.exe ]; then
   skip "tapir-host.exe does not exist yet: no info or render under wine"
+  [ ${#FAILED[@]} -eq 0 ] || fail "${FAILED[*]}"
   exit 0
 fi
 for tree in win32 win64; do check_tables "$tree" "build/$tree/host/tapir-host.exe"; done
@@ -144,4 +148,5 @@ render linux "$ROOT/$LINUX/host/tapir-host" "$ROOT/$LINUX/plugin/CurlyTapir.so"
 cat "$WORK/linux/summary.txt"
 for tree in win32 win64; do compare_render "$tree"; done
 
+[ ${#FAILED[@]} -eq 0 ] || fail "${FAILED[*]} (above)"
 step "both Windows DLLs pass"
