@@ -154,11 +154,14 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
   }
 }
 
-// [automation thread] Every index, also out of range, with every kind of value.
+// [automation thread] Every index, also out of range, with every kind of value, in bursts: a
+// flood that never pauses keeps the queue of engine changes full for good, and then no load or
+// save gets in at all (the engine side of such writes is dropped too).
 void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed) {
   std::mt19937 rng(seed);
   char text[256];
-  while (!stop.load(std::memory_order_relaxed)) {
+  for (uint32_t writes = 1; !stop.load(std::memory_order_relaxed); ++writes) {
+    if (writes % 64 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int32_t index = rng() % 64 ? static_cast<int32_t>(rng() % 60) - 5 : static_cast<int32_t>(rng());
     const float value = anyValue(rng);
     // The load and save commands wait for a person choosing a file.
@@ -256,21 +259,21 @@ void runFiles(LooperEffect& fx, const std::filesystem::path& folder, const std::
               FileThreadResult& result) {
   std::mt19937 rng(13);
   const std::string saved = (folder / "saved.wav").string();
-  while (!stop.load(std::memory_order_relaxed)) {
-    switch (rng() % 5) {
+  for (uint32_t step = 0; !stop.load(std::memory_order_relaxed);) {
+    // Save, load what was saved, offer a damaged file, in turn.
+    switch (step++ % 3) {
       case 0:
-      case 1:
         if (fx.writeWav(saved.c_str())) ++result.saves;
         break;
-      case 2:
+      case 1:
         if (result.saves > 0 && fx.loadWav(saved.c_str())) ++result.loads;
         break;
-      case 3: {
+      default: {
         static const char* const kDamaged[] = {"cut.wav", "huge.wav", "noise.wav", "missing.wav"};
         if (fx.loadWav((folder / kDamaged[rng() % 4]).string().c_str())) ++result.damagedLoadsTaken;
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 8));
         break;
       }
-      case 4: std::this_thread::sleep_for(std::chrono::milliseconds(5)); break;
     }
   }
 }
