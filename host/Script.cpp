@@ -73,28 +73,28 @@ TimeSpec parseTime(const std::string& word) {
     return LineError{"'" + word + "' is not a time (write seconds as 1.5s, milliseconds as 250ms, "
                      "host beats as 4b, or whole samples as 66150)"};
   };
-  TimeSpec spec{TimeSpec::Samples, 0.0};
+  TimeSpec when{TimeSpec::Samples, 0.0};
   std::string number = word;
   double scale = 1.0;
   if (word.size() > 2 && word.compare(word.size() - 2, 2, "ms") == 0) {
-    spec.unit = TimeSpec::Seconds;
+    when.unit = TimeSpec::Seconds;
     number = word.substr(0, word.size() - 2);
     scale = 0.001;
   } else if (!word.empty() && (word.back() == 's' || word.back() == 'b')) {
-    spec.unit = word.back() == 's' ? TimeSpec::Seconds : TimeSpec::Beats;
+    when.unit = word.back() == 's' ? TimeSpec::Seconds : TimeSpec::Beats;
     number = word.substr(0, word.size() - 1);
   }
-  if (spec.unit == TimeSpec::Samples) {
+  if (when.unit == TimeSpec::Samples) {
     auto n = parseInteger(word);
     if (!n) throw bad();
-    spec.amount = static_cast<double>(*n);
+    when.amount = static_cast<double>(*n);
   } else {
     auto n = parseNumber(number);
     if (!n) throw bad();
-    spec.amount = *n * scale;
+    when.amount = *n * scale;
   }
-  if (spec.amount < 0) throw LineError{"the time '" + word + "' is before the start"};
-  return spec;
+  if (when.amount < 0) throw LineError{"the time '" + word + "' is before the start"};
+  return when;
 }
 
 unsigned char midiChannel(const std::string& word) {
@@ -170,17 +170,17 @@ void parseCommand(const std::vector<std::string>& w, const ScriptContext& contex
 }
 
 // The sample of a line's time, measured along the script's own time line from the previous event.
-int64_t resolveTime(const TimeSpec& spec, const TimeLine& timeLine, int64_t now, double rate) {
-  switch (spec.unit) {
-    case TimeSpec::Samples: return static_cast<int64_t>(spec.amount);
-    case TimeSpec::Seconds: return static_cast<int64_t>(std::llround(spec.amount * rate));
+int64_t resolveTime(const TimeSpec& when, const TimeLine& timeLine, int64_t now, double rate) {
+  switch (when.unit) {
+    case TimeSpec::Samples: return static_cast<int64_t>(when.amount);
+    case TimeSpec::Seconds: return static_cast<int64_t>(std::llround(when.amount * rate));
     case TimeSpec::Beats: {
-      auto frames = timeLine.framesUntilBeat(spec.amount);
+      auto frames = timeLine.framesUntilBeat(when.amount);
       if (!frames) {
         throw LineError{timeLine.isPlaying()
-                            ? formatText("beat %g already passed (the host is at beat %g)", spec.amount, timeLine.ppq())
+                            ? formatText("beat %g already passed (the host is at beat %g)", when.amount, timeLine.ppq())
                             : formatText("beat %g is never reached: the transport is stopped at beat %g",
-                                         spec.amount, timeLine.ppq())};
+                                         when.amount, timeLine.ppq())};
       }
       return now + *frames;
     }
