@@ -29,10 +29,13 @@ toolchain() { case "$1" in win32) echo cmake/toolchain-mingw-i686.cmake ;; win64
 # wine's 32-bit loader runs under qemu; the 64-bit loader runs natively.
 wine_for() { case "$1" in win32) echo /usr/bin/wine ;; win64) echo /usr/lib/wine/wine64 ;; esac; }
 
-build_tree() {  # build_tree win32|win64
-  step "$1: build"
-  cmake -S . -B "build/$1" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$1")" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "build/$1" -j"$JOBS"
+build_tree() {  # build_tree win32|win64 [targets...]
+  local tree=$1; shift
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  step "$tree: build ${*:-everything}"
+  cmake -S . -B "build/$tree" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$tree")" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "build/$tree" -j"$JOBS" "${targets[@]}"
 }
 
 # Windows' own DLLs, the only ones the plug-in and the host may import (lower case).
@@ -114,8 +117,10 @@ compare_render() {  # compare_render win32|win64
   echo "render ($tree): $(stat -c %s "$WORK/$tree/render.wav") bytes and the saved loop, identical to Linux"
 }
 
+# The 32-bit DLL is the product: everything is built and every test program runs under wine. The
+# 64-bit tree proves the same library and host there, through the info and render comparisons.
 build_tree win32
-build_tree win64
+build_tree win64 CurlyTapir tapir-host
 
 step "export and import tables"
 for tree in win32 win64; do
@@ -123,7 +128,6 @@ for tree in win32 win64; do
 done
 
 run_tests win32
-run_tests win64
 
 if [ ! -f build/win32/host/tapir-host.exe ] || [ ! -f build/win64/host/tapir-host.exe ]; then
   skip "tapir-host.exe does not exist yet: no info or render under wine"
