@@ -47,7 +47,8 @@ TEST(EditorThreads, OpenIdleClickTypeAndCloseWhileAudioAndAutomationRun) {
   std::mt19937 rng(11);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   int opens = 0;
-  while (std::chrono::steady_clock::now() < end) {
+  // At least a few whole open/close rounds, however slow a sanitizer makes them.
+  while (std::chrono::steady_clock::now() < end || opens < 4) {
     ASSERT_TRUE(editor.open(nullptr));
     ++opens;
     CFrame& frame = *editor.getFrame();
@@ -76,7 +77,6 @@ TEST(EditorThreads, OpenIdleClickTypeAndCloseWhileAudioAndAutomationRun) {
   editor.idle();
   EXPECT_EQ(editor.getControls().loopVolumeSlider->getValue(), std::clamp(fx.getParameter(kLoopVolume), 0.0f, 1.0f));
   editor.close();
-  EXPECT_GT(opens, 3);
   fx.dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
