@@ -324,16 +324,21 @@ void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** out
   peakLevel = peak;
 }
 
+// [audio thread] A recording that waited for a beat or the wrap starts, fading in unless it runs.
+void LooperEffect::startWaitingRecording() {
+  if (!isRecording) recordFadeIn = fadeLength;
+  loopRunning = 1;
+  isRecording = 1;
+  recordWaiting = 0;
+}
+
 // [audio thread] The timed transitions at a beat boundary, in order.
 void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample) {
   if (resetWaiting) resetLoop(1);  // clears recordWaiting too: no record action follows
 
   switch (recordWaiting) {
     case 1:  // start recording at this beat
-      if (!isRecording) recordFadeIn = fadeLength;
-      loopRunning = 1;
-      isRecording = 1;
-      recordWaiting = 0;
+      startWaitingRecording();
       break;
     case 3:  // close the first loop here and keep recording
       resetWaiting = 0;
@@ -386,10 +391,7 @@ void LooperEffect::loopWrap(const BlockSettings& s) {
   }
 
   if (recordWaiting == 2) {  // start recording at this wrap
-    if (!isRecording) recordFadeIn = fadeLength;
-    loopRunning = 1;
-    isRecording = 1;
-    recordWaiting = 0;
+    startWaitingRecording();
   }
 
   if (static_cast<float>(useBuffer) * 0.5f > s.playbackDirection) {

@@ -143,6 +143,7 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void moveHeads(int64_t shift);
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
+  void startWaitingRecording();
   void metronomeClick(const BlockSettings& s);
   void metronomeNoteOffIfDue();
   // Record press branches (engine/RecordControl.cpp).
