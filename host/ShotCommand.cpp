@@ -1,7 +1,8 @@
 // `tapir-host shot PLUGIN OUT.png [--param i=v ...] [--click x,y ...] [--idle N]`: opens a
-// plug-in's editor as a host does (effEditGetRect, effEditOpen with a real top-level X11 window as
-// the parent, effEditIdle calls), sets parameters and clicks in the order given, and writes what
-// the window shows to a PNG. The X server (Xvfb for tests) is the caller's: DISPLAY names it.
+// plug-in's editor as a host does (effEditGetRect, effEditOpen with a real top-level window as the
+// parent: X11 on Linux, Win32 on Windows; effEditIdle calls), sets parameters and clicks in the
+// order given, and writes what the window shows to a PNG. On Linux the X server (Xvfb for tests)
+// is the caller's: DISPLAY names it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,7 +85,124 @@ bool parseShotOptions(const std::vector<std::string>& args, ShotOptions& o, std:
 
 #if defined(_WIN32)
 
+#include <windows.h>
+
 namespace host {
+namespace {
+
+// The host's side of the window system on Windows: one top-level window, of exactly the editor's
+// size, for the editor to open in as a child.
+class ShotWindow {
+ public:
+  ~ShotWindow() {
+    if (window) DestroyWindow(window);
+  }
+
+  bool create(int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "TapirHostShot";
+    RegisterClassA(&wc);
+    // A popup has no frame: its client area is the whole window, at the top left of the screen.
+    window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "tapir-host shot", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                             height, nullptr, nullptr, wc.hInstance, nullptr);
+    if (window) UpdateWindow(window);
+    return window != nullptr;
+  }
+
+  void resize(int width, int height) { SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER); }
+
+  // A click as the system would deliver it: to the innermost child under the point, in its own
+  // client coordinates.
+  void sendButton(UINT message, int x, int y) {
+    HWND target = window;
+    POINT p{x, y};
+    for (int depth = 0; depth < 32; ++depth) {
+      HWND child = ChildWindowFromPointEx(target, p, CWP_SKIPINVISIBLE);
+      if (!child || child == target) break;
+      MapWindowPoints(target, child, &p, 1);
+      target = child;
+    }
+    const WPARAM keys = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+    PostMessageA(target, message, keys, MAKELPARAM(p.x, p.y));
+    pump();
+  }
+
+  void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+
+  // What the window shows (its children included), read from its device context into a DIB.
+  bool capture(int width, int height, std::vector<unsigned char>& rgb) {
+    pump();
+    GdiFlush();
+    HDC source = GetDC(window);
+    if (!source) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(source);
+    bool ok = bitmap && memory && bits;
+    if (ok) {
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      ok = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != 0;
+      GdiFlush();
+      SelectObject(memory, old);
+    }
+    if (ok) {
+      const auto* bgrx = static_cast<const unsigned char*>(bits);
+      const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+      rgb.assign(pixels * 3, 0);
+      for (size_t i = 0; i < pixels; ++i) {
+        rgb[i * 3 + 0] = bgrx[i * 4 + 2];
+        rgb[i * 3 + 1] = bgrx[i * 4 + 1];
+        rgb[i * 3 + 2] = bgrx[i * 4 + 0];
+      }
+    }
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    ReleaseDC(window, source);
+    return ok;
+  }
+
+  HWND handle() const { return window; }
+
+ private:
+  HWND window = nullptr;
+};
+
+void idle(HostSession& session, ShotWindow& window, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    session.dispatch(effEditIdle);
+    window.pump();
+    Sleep(10);
+  }
+}
+
+bool editorSize(HostSession& session, int& width, int& height) {
+  ERect* rect = nullptr;
+  session.dispatch(effEditGetRect, 0, 0, &rect);
+  if (!rect) return false;
+  width = rect->right - rect->left;
+  height = rect->bottom - rect->top;
+  return width > 0 && height > 0 && width <= 8192 && height <= 8192;
+}
+
+}  // namespace
+
+// [GUI thread] the host's only thread
 int runShot(const std::vector<std::string>& args) {
   ShotOptions o;
   std::string error;
@@ -93,8 +211,52 @@ int runShot(const std::vector<std::string>& args) {
     printShotUsage();
     return kExitUsage;
   }
-  return fail("shot paints into an X11 window: it is part of the Linux build only");
+  ShotWindow window;
+  HostSession session(44100.0, 512);
+  if (!session.open(o.plugin, error)) return fail(error);
+  if (!(session.effect()->flags & effFlagsHasEditor)) return fail("the plug-in has no editor");
+
+  int width = 0, height = 0;
+  const bool sizeKnown = editorSize(session, width, height);
+  if (!window.create(sizeKnown ? width : 64, sizeKnown ? height : 64)) return fail("cannot create a window");
+  if (session.dispatch(effEditOpen, 0, 0, window.handle()) == 0 && !sizeKnown) return fail("the editor did not open");
+  int openWidth = 0, openHeight = 0;
+  if (editorSize(session, openWidth, openHeight) && (openWidth != width || openHeight != height)) {
+    width = openWidth;
+    height = openHeight;
+    window.resize(width, height);
+  }
+  if (width <= 0 || height <= 0) return fail("the editor gave no size");
+  idle(session, window, o.idleRounds);
+  for (const ShotAction& a : o.actions) {
+    if (a.isClick) {
+      window.sendButton(WM_LBUTTONDOWN, a.x, a.y);
+      idle(session, window, 2);
+      window.sendButton(WM_LBUTTONUP, a.x, a.y);
+    } else {
+      session.effect()->setParameter(session.effect(), a.index, a.value);
+    }
+    idle(session, window, o.idleRounds);
+  }
+  // As on X11: idle until two looks 100 ms apart agree, for at most five seconds.
+  std::vector<unsigned char> rgb, look;
+  bool captured = window.capture(width, height, rgb);
+  for (int i = 0; captured && i < 50; ++i) {
+    idle(session, window, 10);
+    captured = window.capture(width, height, look);
+    if (!captured || look == rgb) break;
+    rgb.swap(look);
+  }
+  session.dispatch(effEditClose);
+  if (!captured) return fail("the window's pixels could not be read");
+  if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);
+  size_t clicks = 0;
+  for (const ShotAction& a : o.actions) clicks += a.isClick ? 1 : 0;
+  std::printf("wrote %s: %dx%d, after %zu parameter writes and %zu clicks\n", o.out.c_str(), width, height,
+              o.actions.size() - clicks, clicks);
+  return kExitOk;
 }
+
 }  // namespace host
 
 #else

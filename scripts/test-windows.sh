@@ -117,6 +117,37 @@ compare_render() {  # compare_render win32|win64
   echo "render ($tree): $(stat -c %s "$WORK/$tree/render.wav") bytes and the saved loop, identical to Linux"
 }
 
+# The editor of the 32-bit DLL in a real Win32 window (wine shows it on an X server) must be, pixel
+# for pixel, the Linux library's editor in an X11 window on the same server after the same writes
+# and clicks. The Windows picture is kept as docs/editor-win32.png.
+SHOT_STEPS=(--param 10=1 --param 11=0.25 --click 128,156 --click 230,190 --click 99,59)
+compare_shot() {
+  command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/install-deps.sh installs it)"
+  local n=97 i ok=1
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  DISPLAY=":$n" /usr/bin/wine build/win32/host/tapir-host.exe shot "$ROOT/build/win32/plugin/CurlyTapir.dll" \
+    "$WORK/shot-win32.png" "${SHOT_STEPS[@]}" || ok=0
+  DISPLAY=":$n" "$LINUX/host/tapir-host" shot "$ROOT/$LINUX/plugin/CurlyTapir.so" \
+    "$WORK/shot-linux.png" "${SHOT_STEPS[@]}" || ok=0
+  kill "$xvfb" 2>/dev/null || true
+  [ "$ok" -eq 1 ] || fail "a shot failed (above)"
+  # compare prints the number of differing pixels on stderr (and exits 1 when there are any).
+  local differing
+  differing=$(compare -metric AE "$WORK/shot-linux.png" "$WORK/shot-win32.png" "$WORK/shot-difference.png" 2>&1) || true
+  if [ "$differing" != "0" ]; then
+    # Where: the box that holds every differing pixel, as WIDTHxHEIGHT+X+Y.
+    local box
+    box=$(/usr/bin/convert "$WORK/shot-linux.png" "$WORK/shot-win32.png" -compose difference -composite \
+      -threshold 0 -format '%@' info: 2>/dev/null || echo unknown)
+    fail "the Win32 editor differs from the Linux one in $differing pixels, within $box ($WORK/shot-difference.png)"
+  fi
+  cp "$WORK/shot-win32.png" docs/editor-win32.png
+  echo "shot (win32): $(identify -format '%wx%h' "$WORK/shot-win32.png"), identical to Linux pixel for pixel"
+}
+
 # The 32-bit DLL is the product: everything is built and every test program runs under wine. The
 # 64-bit tree proves the same library and host there, through the info and render comparisons.
 build_tree win32
@@ -151,6 +182,9 @@ sox -n -r 44100 -b 16 -c 2 "$WORK/input.wav" synth 12 sine 220 sine 331 vol 0.5 
 render linux "$ROOT/$LINUX/host/tapir-host" "$ROOT/$LINUX/plugin/CurlyTapir.so"
 cat "$WORK/linux/summary.txt"
 for tree in win32 win64; do compare_render "$tree"; done
+
+step "tapir-host.exe shot: the 32-bit editor in a Win32 window"
+compare_shot
 
 [ ${#FAILED[@]} -eq 0 ] || fail "${FAILED[*]} (above)"
 step "both Windows DLLs pass"
