@@ -1,4 +1,3 @@
-// READ /work/main/CONTRIBUTING.md FIRST (project rules for every developer in this tree).
 // The plug-in side of an editor window: what the effect's dispatcher forwards to it.
 #pragma once
 
