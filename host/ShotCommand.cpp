@@ -80,6 +80,66 @@ bool parseShotOptions(const std::vector<std::string>& args, ShotOptions& o, std:
   return true;
 }
 
+// The editor's size as it reports it, within what a screen can show.
+bool editorSize(HostSession& session, int& width, int& height) {
+  ERect* rect = nullptr;
+  session.dispatch(effEditGetRect, 0, 0, &rect);
+  if (!rect) return false;
+  width = rect->right - rect->left;
+  height = rect->bottom - rect->top;
+  return width > 0 && height > 0 && width <= 8192 && height <= 8192;
+}
+
+// The steps of a shot on either window system, once the plug-in is loaded: open the editor in the
+// window, apply the actions, capture when the picture stands still, close, write the PNG.
+// ShotWindow is the platform's window; idle() is the platform's idle step, found at instantiation.
+template <class ShotWindow>
+int shootEditor(HostSession& session, ShotWindow& window, const ShotOptions& o) {
+  int width = 0, height = 0;
+  const bool sizeKnown = editorSize(session, width, height);
+  if (!window.create(sizeKnown ? width : 64, sizeKnown ? height : 64)) return fail("cannot create a window");
+  if (session.dispatch(effEditOpen, 0, 0, window.parentHandle()) == 0 && !sizeKnown) {
+    return fail("the editor did not open");
+  }
+  // Some editors know their size only once open.
+  int openWidth = 0, openHeight = 0;
+  if (editorSize(session, openWidth, openHeight) && (openWidth != width || openHeight != height)) {
+    width = openWidth;
+    height = openHeight;
+    window.resize(width, height);
+  }
+  if (width <= 0 || height <= 0) return fail("the editor gave no size");
+  idle(session, window, o.idleRounds);
+  for (const ShotAction& a : o.actions) {
+    if (a.isClick) {
+      window.press(a.x, a.y);
+      idle(session, window, 2);
+      window.release(a.x, a.y);
+    } else {
+      session.effect()->setParameter(session.effect(), a.index, a.value);
+    }
+    idle(session, window, o.idleRounds);
+  }
+  // Editors that draw in stages (or late) are given time until two looks 100 ms apart agree, for
+  // at most five seconds; an editor that never stands still is taken as it is then.
+  std::vector<unsigned char> rgb, look;
+  bool captured = window.capture(width, height, rgb);
+  for (int i = 0; captured && i < 50; ++i) {
+    idle(session, window, 10);
+    captured = window.capture(width, height, look);
+    if (!captured || look == rgb) break;
+    rgb.swap(look);
+  }
+  session.dispatch(effEditClose);
+  if (!captured) return fail("the window's pixels could not be read");
+  if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);
+  size_t clicks = 0;
+  for (const ShotAction& a : o.actions) clicks += a.isClick ? 1 : 0;
+  std::printf("wrote %s: %dx%d, after %zu parameter writes and %zu clicks\n", o.out.c_str(), width, height,
+              o.actions.size() - clicks, clicks);
+  return kExitOk;
+}
+
 }  // namespace
 }  // namespace host
 
@@ -178,6 +238,9 @@ class ShotWindow {
   }
 
   HWND handle() const { return window; }
+  void* parentHandle() const { return window; }
+  void press(int x, int y) { sendButton(WM_LBUTTONDOWN, x, y); }
+  void release(int x, int y) { sendButton(WM_LBUTTONUP, x, y); }
 
  private:
   HWND window = nullptr;
@@ -189,15 +252,6 @@ void idle(HostSession& session, ShotWindow& window, int rounds) {
     window.pump();
     Sleep(10);
   }
-}
-
-bool editorSize(HostSession& session, int& width, int& height) {
-  ERect* rect = nullptr;
-  session.dispatch(effEditGetRect, 0, 0, &rect);
-  if (!rect) return false;
-  width = rect->right - rect->left;
-  height = rect->bottom - rect->top;
-  return width > 0 && height > 0 && width <= 8192 && height <= 8192;
 }
 
 }  // namespace
@@ -216,45 +270,7 @@ int runShot(const std::vector<std::string>& args) {
   if (!session.open(o.plugin, error)) return fail(error);
   if (!(session.effect()->flags & effFlagsHasEditor)) return fail("the plug-in has no editor");
 
-  int width = 0, height = 0;
-  const bool sizeKnown = editorSize(session, width, height);
-  if (!window.create(sizeKnown ? width : 64, sizeKnown ? height : 64)) return fail("cannot create a window");
-  if (session.dispatch(effEditOpen, 0, 0, window.handle()) == 0 && !sizeKnown) return fail("the editor did not open");
-  int openWidth = 0, openHeight = 0;
-  if (editorSize(session, openWidth, openHeight) && (openWidth != width || openHeight != height)) {
-    width = openWidth;
-    height = openHeight;
-    window.resize(width, height);
-  }
-  if (width <= 0 || height <= 0) return fail("the editor gave no size");
-  idle(session, window, o.idleRounds);
-  for (const ShotAction& a : o.actions) {
-    if (a.isClick) {
-      window.sendButton(WM_LBUTTONDOWN, a.x, a.y);
-      idle(session, window, 2);
-      window.sendButton(WM_LBUTTONUP, a.x, a.y);
-    } else {
-      session.effect()->setParameter(session.effect(), a.index, a.value);
-    }
-    idle(session, window, o.idleRounds);
-  }
-  // As on X11: idle until two looks 100 ms apart agree, for at most five seconds.
-  std::vector<unsigned char> rgb, look;
-  bool captured = window.capture(width, height, rgb);
-  for (int i = 0; captured && i < 50; ++i) {
-    idle(session, window, 10);
-    captured = window.capture(width, height, look);
-    if (!captured || look == rgb) break;
-    rgb.swap(look);
-  }
-  session.dispatch(effEditClose);
-  if (!captured) return fail("the window's pixels could not be read");
-  if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);
-  size_t clicks = 0;
-  for (const ShotAction& a : o.actions) clicks += a.isClick ? 1 : 0;
-  std::printf("wrote %s: %dx%d, after %zu parameter writes and %zu clicks\n", o.out.c_str(), width, height,
-              o.actions.size() - clicks, clicks);
-  return kExitOk;
+  return shootEditor(session, window, o);
 }
 
 }  // namespace host
@@ -277,7 +293,7 @@ class ShotWindow {
     XCloseDisplay(display);
   }
 
-  void create(int width, int height) {
+  bool create(int width, int height) {
     window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height), 0, 0, 0);
     XStoreName(display, window, "tapir-host shot");
@@ -287,6 +303,7 @@ class ShotWindow {
     do {
       XWindowEvent(display, window, StructureNotifyMask, &e);
     } while (e.type != MapNotify);
+    return true;
   }
 
   void resize(int width, int height) {
@@ -342,6 +359,9 @@ class ShotWindow {
 
   void sync() { XSync(display, False); }
   Window handle() const { return window; }
+  void* parentHandle() const { return reinterpret_cast<void*>(window); }
+  void press(int x, int y) { sendButton(ButtonPress, x, y); }
+  void release(int x, int y) { sendButton(ButtonRelease, x, y); }
 
  private:
   // One colour channel scaled to 8 bits from wherever the visual keeps it.
@@ -365,15 +385,6 @@ void idle(HostSession& session, ShotWindow& window, int rounds) {
   }
 }
 
-bool editorSize(HostSession& session, int& width, int& height) {
-  ERect* rect = nullptr;
-  session.dispatch(effEditGetRect, 0, 0, &rect);
-  if (!rect) return false;
-  width = rect->right - rect->left;
-  height = rect->bottom - rect->top;
-  return width > 0 && height > 0 && width <= 8192 && height <= 8192;
-}
-
 }  // namespace
 
 int runShot(const std::vector<std::string>& args) {
@@ -395,49 +406,7 @@ int runShot(const std::vector<std::string>& args) {
   if (!session.open(o.plugin, error)) return fail(error);
   if (!(session.effect()->flags & effFlagsHasEditor)) return fail("the plug-in has no editor");
 
-  int width = 0, height = 0;
-  const bool sizeKnown = editorSize(session, width, height);
-  window.create(sizeKnown ? width : 64, sizeKnown ? height : 64);
-  if (session.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.handle())) == 0 && !sizeKnown) {
-    return fail("the editor did not open");
-  }
-  // Some editors know their size only once open.
-  int openWidth = 0, openHeight = 0;
-  if (editorSize(session, openWidth, openHeight) && (openWidth != width || openHeight != height)) {
-    width = openWidth;
-    height = openHeight;
-    window.resize(width, height);
-  }
-  if (width <= 0 || height <= 0) return fail("the editor gave no size");
-  idle(session, window, o.idleRounds);
-  for (const ShotAction& a : o.actions) {
-    if (a.isClick) {
-      window.sendButton(ButtonPress, a.x, a.y);
-      idle(session, window, 2);
-      window.sendButton(ButtonRelease, a.x, a.y);
-    } else {
-      session.effect()->setParameter(session.effect(), a.index, a.value);
-    }
-    idle(session, window, o.idleRounds);
-  }
-  // Editors that draw in stages (or late) are given time until two looks 100 ms apart agree, for
-  // at most five seconds; an editor that never stands still is taken as it is then.
-  std::vector<unsigned char> rgb, look;
-  bool captured = window.capture(width, height, rgb);
-  for (int i = 0; captured && i < 50; ++i) {
-    idle(session, window, 10);
-    captured = window.capture(width, height, look);
-    if (!captured || look == rgb) break;
-    rgb.swap(look);
-  }
-  session.dispatch(effEditClose);
-  if (!captured) return fail("the window's pixels could not be read");
-  if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);
-  size_t clicks = 0;
-  for (const ShotAction& a : o.actions) clicks += a.isClick ? 1 : 0;
-  std::printf("wrote %s: %dx%d, after %zu parameter writes and %zu clicks\n", o.out.c_str(), width, height,
-              o.actions.size() - clicks, clicks);
-  return kExitOk;
+  return shootEditor(session, window, o);
 }
 
 }  // namespace host
