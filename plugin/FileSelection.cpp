@@ -1,8 +1,8 @@
 #include "plugin/FileSelection.h"
 
-#include <cstring>
 #include <memory>
 
+#include "gui/CFileSelector.h"
 #include "vst/AudioEffectX.h"
 #include "vst/VstStrings.h"
 
@@ -24,7 +24,8 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   path[0] = '\0';
   VstFileType waveType{};
   describeWaveType(waveType);
-  auto returnPath = std::make_unique<char[]>(1024);
+  constexpr int32_t kReturnPathSize = 1024;
+  auto returnPath = std::make_unique<char[]>(kReturnPathSize);
   VstFileSelect request{};
   request.command = load ? kVstFileLoad : kVstFileSave;
   request.type = kVstFileType;
@@ -33,13 +34,11 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   vstStringCopy(request.title, load ? "Load a loop from a .wav file" : "Save this loop to a .wav file",
                 sizeof(request.title) - 1);
   request.returnPath = returnPath.get();
-  request.sizeReturnPath = 1024;
+  request.sizeReturnPath = kReturnPathSize;
 
-  if (!effect->canHostDo("openFileSelector") || !effect->canHostDo("closeFileSelector")) return false;
-  bool chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
-  returnPath[1023] = '\0';
-  chosen = chosen && returnPath[0] != '\0';
-  if (chosen) vstStringCopy(path, returnPath.get(), pathSize - 1);
-  effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
-  return chosen;
+  // The host's selector where the host has one; most Linux hosts have none, and then the system's
+  // own open or save dialog asks.
+  if (CFileSelector(effect).run(&request) <= 0) return false;
+  vstStringCopy(path, returnPath.get(), pathSize - 1);
+  return path[0] != '\0';
 }
