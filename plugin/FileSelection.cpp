@@ -1,12 +1,14 @@
 #include "plugin/FileSelection.h"
 
+#include <atomic>
 #include <memory>
 
-#include "gui/CFileSelector.h"
 #include "vst/AudioEffectX.h"
 #include "vst/VstStrings.h"
 
 namespace {
+
+std::atomic<SystemFileDialog> systemDialog{nullptr};
 
 void describeWaveType(VstFileType& type) {
   vstStringCopy(type.name, "Wave File", sizeof(type.name) - 1);
@@ -36,9 +38,17 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   request.returnPath = returnPath.get();
   request.sizeReturnPath = kReturnPathSize;
 
-  // The host's selector where the host has one; most Linux hosts have none, and then the system's
-  // own open or save dialog asks.
-  if (CFileSelector(effect).run(&request) <= 0) return false;
-  vstStringCopy(path, returnPath.get(), pathSize - 1);
-  return path[0] != '\0';
+  const bool hostSelects =
+      effect->canHostDo("openFileSelector") && effect->canHostDo("closeFileSelector");
+  const SystemFileDialog dialog = systemDialog.load();
+  bool chosen = false;
+  if (hostSelects) chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
+  else if (dialog) chosen = dialog(effect, &request) > 0;
+  returnPath[kReturnPathSize - 1] = '\0';
+  chosen = chosen && returnPath[0] != '\0';
+  if (chosen) vstStringCopy(path, returnPath.get(), pathSize - 1);
+  if (hostSelects) effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
+  return chosen;
 }
+
+void setSystemFileDialog(SystemFileDialog dialog) { systemDialog.store(dialog); }

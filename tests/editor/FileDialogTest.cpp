@@ -1,5 +1,6 @@
-// In a host without a file selector of its own (most Linux hosts), the load and save commands ask
-// through the system's dialog program. A stand-in program on PATH answers here as a user would.
+// In a host without a file selector of its own (most Linux hosts), the load and save commands of an
+// effect with its window (as the library makes it) ask through the system's dialog program. A
+// stand-in program on PATH answers here as a user would.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -16,6 +17,7 @@
 
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
+#include "plugin/EffectEditor.h"
 #include "support/FakeHost.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +31,7 @@ struct FileSelection : ::testing::Test {
   std::string savedPath;
 
   void SetUp() override {
+    ASSERT_TRUE(attachEditor(fx));
     host.offersFileSelector = false;
     fs::remove_all(folder);
     fs::create_directories(folder);
