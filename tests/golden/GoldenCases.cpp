@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../support/TestWav.h"
+
 namespace golden {
 
 namespace fs = std::filesystem;
@@ -90,31 +92,6 @@ std::vector<int16_t> synthInterleaved(uint32_t rate, uint32_t frames) {
   return samples;
 }
 
-namespace {
-
-void writeWav16Stereo(const fs::path& path, const std::vector<int16_t>& interleaved, uint32_t rate) {
-  uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(rate);
-  u32(rate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(dataBytes);
-  out.write(reinterpret_cast<const char*>(interleaved.data()), dataBytes);
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-}  // namespace
-
 void writeInput(const GoldenCase& c, const fs::path& out, const fs::path& demoGenerator) {
   if (c.input == "demo") {
     if (c.rate != 44100) throw std::runtime_error("case " + c.name + ": the demo input exists at 44100 Hz only");
@@ -124,7 +101,8 @@ void writeInput(const GoldenCase& c, const fs::path& out, const fs::path& demoGe
   }
   double seconds = std::atof(c.input.c_str() + 6);
   if (!(seconds > 0 && seconds <= 120)) throw std::runtime_error("case " + c.name + ": bad input length " + c.input);
-  writeWav16Stereo(out, synthInterleaved(c.rate, static_cast<uint32_t>(seconds * c.rate)), c.rate);
+  if (!testwav::writeWav16(out, synthInterleaved(c.rate, static_cast<uint32_t>(seconds * c.rate)), 2, c.rate))
+    throw std::runtime_error("cannot write " + out.string());
 }
 
 }  // namespace golden
