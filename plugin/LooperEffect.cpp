@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "editor/LooperEditor.h"
 #include "plugin/FileSelection.h"
 #include "plugin/PluginModule.h"
 #include "plugin/VstMidiList.h"
+#include "vst/AEffEditor.h"
 #include "vst/VstStrings.h"
 
 namespace {
@@ -36,8 +36,7 @@ LooperEffect::LooperEffect(audioMasterCallback master)
   setNumInputs(2);
   setNumOutputs(3);
   setUniqueID(vstFourCC('C', 'u', 'T', 'a'));
-  if (!looper.isComplete()) return;  // incomplete: the entry point refuses it
-  setEditor(new (std::nothrow) LooperEditor(this));
+  // Incomplete: the entry point refuses it. The entry point attaches the editor.
 }
 
 LooperEffect::~LooperEffect() {

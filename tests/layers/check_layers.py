@@ -18,10 +18,6 @@ LAYERS = [
     ["plugin"],
 ]
 
-# Includes that cross the order today and are being taken out: the editor still reaches the VST
-# effect for its controls until it binds to an interface of them.
-KNOWN = {("editor", "plugin")}
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.MULTILINE)
 
 
@@ -33,7 +29,7 @@ def main(root: pathlib.Path) -> int:
             if source.suffix not in (".h", ".cpp", ".c", ".mm"):
                 continue
             for target in INCLUDE.findall(source.read_text(errors="replace")):
-                if target == folder or target not in level or (folder, target) in KNOWN:
+                if target == folder or target not in level:
                     continue
                 if level[target] >= own:
                     faults.append(f"{source.relative_to(root)} includes {target}/ (layer {level[target]}, "
