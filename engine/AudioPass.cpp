@@ -24,10 +24,13 @@ struct AddToOutput {
 // instead of poisoning the loop for good.
 inline float finiteOrSilence(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// One step of a head through the loop, forward or backward, wrapping at the loop's ends.
+// One step of a head through the loop, forward or backward, wrapping at the loop's ends. A head
+// that a shorter loop has left beyond its end wraps at this step too, in either direction: forward
+// to the loop's start, backward to its end (a reverse head must not walk down through frames that
+// are no longer part of the loop).
 inline uint32_t stepHead(uint32_t head, int32_t direction, uint32_t loopSize) {
   if (direction >= 0) return head >= loopSize - 1 ? 0 : head + 1;
-  return head == 0 ? loopSize - 1 : head - 1;
+  return head == 0 || head >= loopSize ? loopSize - 1 : head - 1;
 }
 
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
