@@ -99,7 +99,7 @@ BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
   s.midiChannel = midiChannel();
   s.clickNote = std::min(midiNumber(kMetronomeNote), 127);
   s.clickGain = unit(param(kMetronomeVolume));
-  s.clickVelocity = static_cast<int32_t>(127.0f * unit(s.clickGain));
+  s.clickVelocity = clickVelocity(s.clickGain);
   s.clickInMains = param(kMetronomeInMains) > 0.5f;
   s.minimumTaps = 2 + static_cast<int32_t>(8.0f * unit(param(kMinimumTaps)));
   return s;

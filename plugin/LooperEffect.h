@@ -144,6 +144,7 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
   void startWaitingRecording();
+  void sendClickNoteOn(int32_t channel, int32_t note, int32_t velocity);
   void metronomeClick(const BlockSettings& s);
   void metronomeNoteOffIfDue();
   // Record press branches (engine/RecordControl.cpp).
