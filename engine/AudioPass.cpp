@@ -62,14 +62,38 @@ void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   const BlockSettings s = readBlockSettings(mode);
   metronomeNoteOffIfDue();
 
-  const bool haveAudio = sampleFrames > 0 && inputs && outputs && inputs[0] && inputs[1] &&
-                         outputs[0] && outputs[1] && outputs[2];
-  if (haveAudio) {
+  if (sampleFrames > 0) {
     const bool passThrough = param(kPause) > 0.5f || (s.endpoints && !isRecording && !loopRunning);
-    if (passThrough) runPassThrough<Output>(s, inputs, outputs, sampleFrames);
-    else runLooper<Output>(s, inputs, outputs, sampleFrames);
+    const bool everyChannel = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] && outputs[2];
+    if (everyChannel) runPath<Output>(passThrough, s, inputs, outputs, sampleFrames);
+    else runWithMissingChannels<Output>(passThrough, s, inputs, outputs, sampleFrames);
   }
   publishStatus();
+}
+
+template <class Output>
+void LooperEffect::runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+                           int32_t frames) {
+  if (passThrough) runPassThrough<Output>(s, inputs, outputs, frames);
+  else runLooper<Output>(s, inputs, outputs, frames);
+}
+
+// A host may hand over no array, or a null channel, for any of the buffers. A missing input is
+// heard as silence and a missing output is written into scratch, so that every output that exists
+// gets every sample of the block and the loop runs on as with whole buffers. The block goes through
+// in pieces as long as the scratch; the pieces sound exactly as the whole block would.
+template <class Output>
+void LooperEffect::runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs,
+                                          float** outputs, int32_t frames) {
+  for (int32_t done = 0; done < frames;) {
+    const int32_t n = std::min(frames - done, kScratchFrames);
+    float* in[2];
+    float* out[3];
+    for (int c = 0; c < 2; ++c) in[c] = inputs && inputs[c] ? inputs[c] + done : silentInput;
+    for (int c = 0; c < 3; ++c) out[c] = outputs && outputs[c] ? outputs[c] + done : discardedOutput;
+    runPath<Output>(passThrough, s, in, out, n);
+    done += n;
+  }
 }
 
 BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
