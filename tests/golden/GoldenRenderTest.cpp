@@ -11,8 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Fingerprint.h"
-#include "GoldenCases.h"
+#include "GoldenCheck.h"
 
 namespace golden {
 
@@ -26,7 +25,6 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir = TAPIR_SOURCE_DIR;
 const fs::path kGoldenDir = kSourceDir / "tests" / "golden";
 const fs::path kWorkDir = fs::path(TAPIR_BINARY_DIR) / "tests" / "golden";
-const std::string kLogName = "log.txt";
 
 std::vector<GoldenCase> allCases() {
   try {
@@ -67,56 +65,14 @@ std::string render(const GoldenCase& c, const fs::path& folder) {
   return "tapir-host failed:\n" + command + "\n" + readText(folder / "host-errors.txt");
 }
 
-// The output and every WAV the render saved (not the input), and the log in groups of
-// `linesPerHash` lines (0: as many as its length calls for).
-Fingerprint fingerprintRender(const fs::path& folder, size_t linesPerHash) {
-  Fingerprint fingerprint;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = fs::relative(entry.path(), folder).generic_string();
-    if (entry.is_regular_file() && entry.path().extension() == ".wav" && name != "in.wav")
-      fingerprint.files.push_back(fingerprintWav(name, readWav(entry.path())));
-  }
-  std::sort(fingerprint.files.begin(), fingerprint.files.end(),
-            [](const FileFingerprint& a, const FileFingerprint& b) { return a.name < b.name; });
-  std::vector<std::string> log = readLogLines(folder / kLogName, folder);
-  fingerprint.log = fingerprintLog(log, linesPerHash ? linesPerHash : linesPerHashFor(log.size()));
-  return fingerprint;
-}
-
-// A render that matched moves to last/ (a failing one stays in run/ to be looked at).
-void keepAsLastPass(const fs::path& folder, const fs::path& lastPass) {
-  fs::remove_all(lastPass);
-  fs::create_directories(lastPass.parent_path());
-  fs::rename(folder, lastPass);
-}
-
 class GoldenRender : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenRender, MatchesItsExpectation) {
   const GoldenCase& c = GetParam();
-  fs::path folder = kWorkDir / "run" / c.name, lastPass = kWorkDir / "last" / c.name;
-  fs::path expectation = kGoldenDir / "expected" / (c.name + ".txt");
-  std::string failure = render(c, folder);
-  ASSERT_EQ(failure, "");
-  if (updating()) {
-    std::ofstream(expectation, std::ios::binary) << toText(fingerprintRender(folder, 0), c.name);
-    keepAsLastPass(folder, lastPass);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(expectation)) << expectation << " is missing: write it with TAPIR_UPDATE_GOLDEN=1";
-  Fingerprint expected = fromText(readText(expectation));
-  Fingerprint actual = fingerprintRender(folder, expected.log.linesPerHash);
-  std::vector<std::string> differences = describeDifferences(expected, actual, folder, lastPass, kLogName);
-  if (differences.empty()) {
-    keepAsLastPass(folder, lastPass);
-    return;
-  }
-  std::string report;
-  for (const auto& difference : differences) report += "  " + difference + "\n";
-  ADD_FAILURE() << "case " << c.name << " (" << c.script << ", " << c.rate << " Hz, block " << c.block
-                << ") differs from " << expectation.string() << ":\n"
-                << report << "render folder: " << folder.string()
-                << "\nIf the sound changed on purpose: TAPIR_UPDATE_GOLDEN=1, and say why in the commit.";
+  fs::path folder = kWorkDir / "run" / c.name;
+  ASSERT_EQ(render(c, folder), "");
+  std::string report = checkRender(c, folder, kGoldenDir / "expected", kWorkDir / "last" / c.name, updating());
+  if (!report.empty()) ADD_FAILURE() << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRender, ::testing::ValuesIn(allCases()),
