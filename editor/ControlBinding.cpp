@@ -160,7 +160,7 @@ void LooperEditor::numberTyped(CTextEdit* field) {
   const int32_t tag = field->getTag();
   const double typed = std::atof(field->getText().c_str());  // a leading number, else 0
   send(tag, valueForTyped(tag, typed));
-  showParameter(tag, 0.0f);  // what the effect kept, which may be the old number
+  showParameter(tag, 0.0f);  // what the looper kept, which may be the old number
 }
 
 // Tap tempo only exists in "Tap Tempo"; pause has no meaning in "Transport Lock", where the host's

@@ -40,7 +40,7 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   // [any thread] The looper tells of a parameter write; shown at the next idle. Never waits.
   void setParameter(int32_t index, float value) override;
 
-  // [GUI thread] Sets every bound control from the effect (all parameters but the buttons).
+  // [GUI thread] Sets every bound control from the looper (all parameters but the buttons).
   virtual void refreshControls();
   // [GUI thread] The user changed a control.
   void valueChanged(CDrawContext* context, CControl* control) override;
