@@ -217,11 +217,21 @@ void LooperEditor::idle() {
 }
 
 void LooperEditor::timerTick() {
+  if (!frame) return;
+  PaintGuard guard(frame->paintLock());  // a tick of the timer thread in progress ends first
+  showMovingDisplays();
+}
+
+void LooperEditor::timerTickIfFree() {
   CFrame* owner = frame;
   if (!owner) return;
   // Never wait for the GUI thread: a tick that finds it painting is skipped, the next catches up.
   std::unique_lock<std::recursive_mutex> guard(owner->paintLock(), std::try_to_lock);
   if (!guard.owns_lock()) return;
+  showMovingDisplays();
+}
+
+void LooperEditor::showMovingDisplays() {
   EditorControls& c = controls;
   if (!c.beatLamp || !c.aboutScreen || !c.beatLabel || !c.peakMeter || !c.positionBar) return;
   const float beatLight = looper->status(kStatusMetronomeLight);
