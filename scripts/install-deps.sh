@@ -11,6 +11,8 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  # rate conversion of loop files
+  libsoxr-dev
   # editor toolkit: X11 layer, font raster, font
   libx11-dev libstb-dev fonts-liberation2
   # interoperation and pictures
