@@ -8,6 +8,7 @@
 #include "engine/DefaultParameters.h"
 #include "engine/NoiseTables.h"
 #include "engine/ParameterRules.h"
+#include "memory/SampleBuffers.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool LooperEngine::allocateBuffers(double rate) {
   float* fresh[6] = {};
   const uint32_t lengths[6] = {length, length, length, length, capture, capture};
   for (int i = 0; i < 6; ++i) {
-    fresh[i] = new (std::nothrow) float[lengths[i]]();
+    fresh[i] = newZeroedSamples(lengths[i]);
     if (!fresh[i]) {
       for (float* p : fresh) delete[] p;
       return false;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/LoopState.h"
+#include "memory/SampleBuffers.h"
 
 LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
                          const std::vector<float>& right, uint32_t fittedBeats, double fittedBpm)
@@ -12,13 +13,12 @@ LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
       frames(static_cast<uint32_t>(std::min({left.size(), right.size(), size_t{bufferLength}}))),
       beats(fittedBeats),
       bpm(fittedBpm) {
+  // The loop is the file's frames and silence after them; the take starts empty.
+  const std::vector<float>* channels[2] = {&left, &right};
   for (int c = 0; c < 2; ++c) {
-    loop[c] = new (std::nothrow) float[length]();
-    take[c] = new (std::nothrow) float[length]();
+    loop[c] = newSamplesFrom(channels[c]->data(), frames, length);
+    take[c] = newZeroedSamples(length);
   }
-  if (!ok()) return;
-  std::copy_n(left.begin(), frames, loop[0]);
-  std::copy_n(right.begin(), frames, loop[1]);
 }
 
 LoopInstall::~LoopInstall() {

@@ -8,7 +8,7 @@ import re
 import sys
 
 LAYERS = [
-    ["text"],
+    ["text", "memory"],
     ["engine", "files"],
     ["processor"],
     ["vst"],
