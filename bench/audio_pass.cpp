@@ -1,89 +1,126 @@
-// The audio pass in its main situations, against a kernel that only streams the bytes the pass
-// touches per frame (loop and pre-loop buffers read and written, capture written, the noise tables
-// read, input read, three outputs written). Prints ns per frame and each situation's ratio to the
-// kernel, measured in the same run.
+// The audio pass in its main situations, against two kernels that only stream the bytes the pass
+// touches per frame (loop and take buffers read and written, capture written, the noise tables
+// read, input read, three outputs written): the plain scalar loop, and the same bytes moved four
+// frames at a time with SSE2, which is as fast as memory lets any pass be. Prints ns per frame and
+// each situation's ratio to both kernels, measured in the same run.
+//
+// The looper runs as a host runs it: resumed (the metronome's click loaded and clicking on every
+// beat), on an input that changes from block to block, in blocks of 32, 64, 512 and 4096 frames.
+// One more case times only blocks that hold a beat boundary.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/NoiseTables.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
 
-constexpr int32_t kBlock = 512;
+constexpr int32_t kKernelBlock = 512;
+constexpr int32_t kLargestBlock = 4096;
 constexpr uint32_t kLoopSize = 176400;  // 8 beats at 120 bpm: the buffers stream from memory
 
 intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// A block of input with some signal in it, and room for the three outputs.
-struct Block {
-  std::vector<float> inL = std::vector<float>(kBlock), inR = std::vector<float>(kBlock);
-  std::vector<float> out[3] = {std::vector<float>(kBlock), std::vector<float>(kBlock),
-                               std::vector<float>(kBlock)};
-  float* in[2];
-  float* outs[3];
-  Block() {
-    for (int32_t i = 0; i < kBlock; ++i) {
-      inL[i] = static_cast<float>(i % 97) / 97.0f - 0.5f;
-      inR[i] = static_cast<float>(i % 89) / 89.0f - 0.5f;
+// Three seconds of a changing stereo input (two detuned tones under a little noise), read block by
+// block from a moving offset, and room for the three outputs.
+class Signal {
+ public:
+  Signal() {
+    uint32_t seed = 12345;
+    for (int c = 0; c < 2; ++c) samples[c].resize(kLength + kLargestBlock);
+    for (uint32_t i = 0; i < kLength + kLargestBlock; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+      const double t = static_cast<double>(i) / 44100.0;
+      samples[0][i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t)) + 0.05f * noise;
+      samples[1][i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 331.0 * t)) - 0.05f * noise;
     }
-    in[0] = inL.data();
-    in[1] = inR.data();
-    for (int c = 0; c < 3; ++c) outs[c] = out[c].data();
+    for (auto& out : outputs) out.resize(kLargestBlock);
+    for (int c = 0; c < 3; ++c) outs[c] = outputs[c].data();
   }
+
+  // The inputs of the next block of `frames`.
+  float** next(int32_t frames) {
+    if (offset + static_cast<uint32_t>(frames) > kLength) offset = 0;
+    in[0] = samples[0].data() + offset;
+    in[1] = samples[1].data() + offset;
+    offset += static_cast<uint32_t>(frames);
+    return in;
+  }
+
+  float* outs[3];
+  std::vector<float> outputs[3];
+
+ private:
+  static constexpr uint32_t kLength = 3 * 44100;
+  std::vector<float> samples[2];
+  float* in[2] = {};
+  uint32_t offset = 0;
 };
 
 enum class Situation { idle, firstTake, overdub, reverseImmediate };
 
-std::unique_ptr<LooperEffect> looperIn(Situation situation, Block& block) {
+std::unique_ptr<LooperEffect> looperIn(Situation situation, Signal& signal, float tempo = 120.0f) {
   auto fx = std::make_unique<LooperEffect>(host);
-  fx->setParameter(kLengthOfBeat, 120.0f);
+  fx->setSampleRate(44100.0f);
+  fx->processor().loadBeatSample(TAPIR_BEAT_SAMPLE);
+  fx->setParameter(kMetronomeVolume, 0.8f);
+  fx->setParameter(kLengthOfBeat, tempo);
   fx->setParameter(kBars, 7.5f / 127.0f);  // 8 beats
   fx->setParameter(kFirstLoopSetsBeats, 0.0f);
   fx->setParameter(kLowPassFreq, 0.7f);
   fx->setParameter(kLowPassSlope, 0.25f);
   fx->setParameter(kFeedBack, 0.9f);
+  fx->resume();
+  const uint32_t loopSize = fx->processor().engineState().loopSize;
   auto runFor = [&](uint32_t frames) {
-    for (uint32_t done = 0; done < frames; done += kBlock) fx->processReplacing(block.in, block.outs, kBlock);
+    for (uint32_t done = 0; done < frames; done += kKernelBlock)
+      fx->processReplacing(signal.next(kKernelBlock), signal.outs, kKernelBlock);
   };
-  runFor(kLoopSize);
+  runFor(loopSize);
   if (situation == Situation::idle) return fx;
   fx->setParameter(kRecord, 1.0f);
   if (situation == Situation::firstTake) return fx;
-  runFor(kLoopSize + kBlock);  // the first take is closed by the wrap; overdubbing from here on
+  runFor(loopSize + kKernelBlock);  // the first take is closed by the wrap; overdubbing from here on
   if (situation == Situation::reverseImmediate) {
     fx->setParameter(kFadeTime, 0.05f);
     fx->setParameter(kPlaybackDirection, 0.0f);
     fx->setParameter(kReverseMode, 0.0f);
-    runFor(kLoopSize);
+    runFor(loopSize);
   }
   return fx;
 }
 
 void runSituation(benchmark::State& state, Situation situation) {
-  Block block;
-  auto fx = looperIn(situation, block);
+  const auto frames = static_cast<int32_t>(state.range(0));
+  Signal signal;
+  auto fx = looperIn(situation, signal);
   for (auto _ : state) {
-    fx->processReplacing(block.in, block.outs, kBlock);
-    benchmark::DoNotOptimize(block.out[0].data());
+    fx->processReplacing(signal.next(frames), signal.outs, frames);
+    benchmark::DoNotOptimize(signal.outs[0]);
     if (situation == Situation::firstTake && !fx->processor().engineState().firstPass) {
       // Keep it a first take: start again once the loop has closed at its wrap.
       state.PauseTiming();
       fx->setParameter(kReset, 1.0f);
-      fx->processReplacing(block.in, block.outs, kBlock);
+      fx->processReplacing(signal.next(frames), signal.outs, frames);
       fx->setParameter(kRecord, 1.0f);
       state.ResumeTiming();
     }
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.SetItemsProcessed(state.iterations() * frames);
 }
 
 void BM_Idle(benchmark::State& state) { runSituation(state, Situation::idle); }
@@ -91,69 +128,195 @@ void BM_FirstTake(benchmark::State& state) { runSituation(state, Situation::firs
 void BM_Overdub(benchmark::State& state) { runSituation(state, Situation::overdub); }
 void BM_ReverseImmediate(benchmark::State& state) { runSituation(state, Situation::reverseImmediate); }
 
-// The memory traffic of one looper frame and nothing else.
-void BM_StreamingKernel(benchmark::State& state) {
-  const uint32_t length = 44100 * 60, captureLength = 44100 * 2;
-  std::vector<float> loopL(length), loopR(length), preL(length), preR(length);
-  std::vector<float> captureL(captureLength), captureR(captureLength);
-  const NoiseTables& tables = sharedNoiseTables();
-  Block block;
-  uint32_t head = 0, capture = 0, noise = 0;
+// Overdubbing, timed only over blocks of 512 that hold a beat boundary (and the click it starts);
+// the blocks between them run untimed. 300 bpm keeps the untimed share small.
+void BM_OverdubBeatInBlock(benchmark::State& state) {
+  Signal signal;
+  auto fx = looperIn(Situation::overdub, signal, 300.0f);
+  const LooperEngine& engine = fx->processor().engineState();
+  const auto beatLength = static_cast<uint32_t>(engine.beatLengthInSamples());
+  auto beatInNextBlock = [&] {
+    const uint32_t phase = engine.loopCursor % beatLength;
+    return phase == 0 || beatLength - phase < static_cast<uint32_t>(kKernelBlock);
+  };
   for (auto _ : state) {
-    for (int32_t i = 0; i < kBlock; ++i) {
-      const float inL = block.inL[i], inR = block.inR[i];
-      const float noiseL = tables.noise[noise], noiseR = tables.noise[NoiseTables::kSize - 1 - noise];
-      const float guard = tables.denormal[noise];
-      loopL[head] += preL[head];
-      loopR[head] += preR[head];
-      captureL[capture] = inL + noiseL;
-      captureR[capture] = inR + noiseR;
-      preL[head] = guard + inL;
-      preR[head] = guard + inR;
-      block.out[0][i] = loopL[head] + inL;
-      block.out[1][i] = loopR[head] + inR;
-      block.out[2][i] = 0.0f;
-      if (++head == kLoopSize) head = 0;
-      if (++capture == captureLength) capture = 0;
-      if (++noise == NoiseTables::kSize) noise = 0;
-    }
-    benchmark::DoNotOptimize(block.out[0].data());
-    benchmark::ClobberMemory();
+    state.PauseTiming();
+    while (!beatInNextBlock()) fx->processReplacing(signal.next(kKernelBlock), signal.outs, kKernelBlock);
+    state.ResumeTiming();
+    fx->processReplacing(signal.next(kKernelBlock), signal.outs, kKernelBlock);
+    benchmark::DoNotOptimize(signal.outs[0]);
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.SetItemsProcessed(state.iterations() * kKernelBlock);
 }
 
-BENCHMARK(BM_StreamingKernel);
-BENCHMARK(BM_Idle);
-BENCHMARK(BM_FirstTake);
-BENCHMARK(BM_Overdub);
-BENCHMARK(BM_ReverseImmediate);
+// The buffers and heads of a streaming kernel, as large as the looper's.
+struct KernelMemory {
+  static constexpr uint32_t kLength = 44100 * 60, kCaptureLength = 44100 * 2;
+  std::vector<float> loopL = std::vector<float>(kLength), loopR = std::vector<float>(kLength);
+  std::vector<float> preL = std::vector<float>(kLength), preR = std::vector<float>(kLength);
+  std::vector<float> captureL = std::vector<float>(kCaptureLength), captureR = std::vector<float>(kCaptureLength);
+  const NoiseTables& tables = sharedNoiseTables();
+  uint32_t head = 0, capture = 0, noise = 0;
+};
 
-// Keeps each benchmark's time per frame, so that the ratios can be printed at the end.
+// One frame of the kernel at the heads, which then move on.
+inline void streamFrame(KernelMemory& m, const float* in[2], float* out[3], int32_t i) {
+  const float inL = in[0][i], inR = in[1][i];
+  const float noiseL = m.tables.noise[m.noise], noiseR = m.tables.noise[NoiseTables::kSize - 1 - m.noise];
+  const float guard = m.tables.denormal[m.noise];
+  m.loopL[m.head] += m.preL[m.head];
+  m.loopR[m.head] += m.preR[m.head];
+  m.captureL[m.capture] = inL + noiseL;
+  m.captureR[m.capture] = inR + noiseR;
+  m.preL[m.head] = guard + inL;
+  m.preR[m.head] = guard + inR;
+  out[0][i] = m.loopL[m.head] + inL;
+  out[1][i] = m.loopR[m.head] + inR;
+  out[2][i] = 0.0f;
+  if (++m.head == kLoopSize) m.head = 0;
+  if (++m.capture == KernelMemory::kCaptureLength) m.capture = 0;
+  if (++m.noise == NoiseTables::kSize) m.noise = 0;
+}
+
+// The memory traffic of one looper frame and nothing else, a frame at a time.
+void BM_StreamingKernel(benchmark::State& state) {
+  KernelMemory m;
+  Signal signal;
+  for (auto _ : state) {
+    const float* in[2] = {};
+    float** next = signal.next(kKernelBlock);
+    in[0] = next[0];
+    in[1] = next[1];
+    for (int32_t i = 0; i < kKernelBlock; ++i) streamFrame(m, in, signal.outs, i);
+    benchmark::DoNotOptimize(signal.outs[0]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kKernelBlock);
+}
+
+#if defined(__SSE2__)
+// The same traffic four frames at a time: the limit that no pass over these bytes can beat. The
+// right channel's noise runs backwards through the table, so its four values are turned round.
+void BM_StreamingKernelSse2(benchmark::State& state) {
+  KernelMemory m;
+  Signal signal;
+  const float* noise = m.tables.noise;
+  const float* guard = m.tables.denormal;
+  for (auto _ : state) {
+    float** next = signal.next(kKernelBlock);
+    const float* in[2] = {next[0], next[1]};
+    float** out = signal.outs;
+    int32_t i = 0;
+    while (i < kKernelBlock) {
+      // Four frames at once while no head wraps inside them; a frame at a time across a wrap.
+      const uint32_t room = std::min({kLoopSize - m.head, KernelMemory::kCaptureLength - m.capture,
+                                      NoiseTables::kSize - m.noise});
+      if (room < 4 || kKernelBlock - i < 4) {
+        streamFrame(m, in, out, i++);
+        continue;
+      }
+      const uint32_t h = m.head, c = m.capture, n = m.noise;
+      const __m128 inL = _mm_loadu_ps(in[0] + i), inR = _mm_loadu_ps(in[1] + i);
+      const __m128 noiseL = _mm_loadu_ps(noise + n);
+      const __m128 noiseR = _mm_shuffle_ps(_mm_loadu_ps(noise + NoiseTables::kSize - 4 - n),
+                                           _mm_loadu_ps(noise + NoiseTables::kSize - 4 - n),
+                                           _MM_SHUFFLE(0, 1, 2, 3));
+      const __m128 g = _mm_loadu_ps(guard + n);
+      const __m128 loopL = _mm_add_ps(_mm_loadu_ps(&m.loopL[h]), _mm_loadu_ps(&m.preL[h]));
+      const __m128 loopR = _mm_add_ps(_mm_loadu_ps(&m.loopR[h]), _mm_loadu_ps(&m.preR[h]));
+      _mm_storeu_ps(&m.loopL[h], loopL);
+      _mm_storeu_ps(&m.loopR[h], loopR);
+      _mm_storeu_ps(&m.captureL[c], _mm_add_ps(inL, noiseL));
+      _mm_storeu_ps(&m.captureR[c], _mm_add_ps(inR, noiseR));
+      _mm_storeu_ps(&m.preL[h], _mm_add_ps(g, inL));
+      _mm_storeu_ps(&m.preR[h], _mm_add_ps(g, inR));
+      _mm_storeu_ps(out[0] + i, _mm_add_ps(loopL, inL));
+      _mm_storeu_ps(out[1] + i, _mm_add_ps(loopR, inR));
+      _mm_storeu_ps(out[2] + i, _mm_setzero_ps());
+      m.head += 4;
+      m.capture += 4;
+      m.noise += 4;
+      i += 4;
+      if (m.head == kLoopSize) m.head = 0;
+      if (m.capture == KernelMemory::kCaptureLength) m.capture = 0;
+      if (m.noise == NoiseTables::kSize) m.noise = 0;
+    }
+    benchmark::DoNotOptimize(signal.outs[0]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kKernelBlock);
+}
+BENCHMARK(BM_StreamingKernelSse2);
+#endif
+
+BENCHMARK(BM_StreamingKernel);
+BENCHMARK(BM_Idle)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_FirstTake)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_Overdub)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_ReverseImmediate)->Arg(32)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_OverdubBeatInBlock);
+
+// Frames per iteration of a benchmark: its argument, or the kernel's block.
+int32_t framesOf(const std::string& name) {
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) return kKernelBlock;
+  const int32_t frames = std::atoi(name.c_str() + slash + 1);
+  return frames > 0 ? frames : kKernelBlock;
+}
+
+// Keeps each benchmark's fastest time per frame, so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerFrame;  // CPU time: steadier than wall time on a shared machine
-  std::map<std::string, double> wallNsPerFrame;
   std::vector<std::string> order;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const std::string name = run.benchmark_name();
-      // Time per iteration, in the run's unit (nanoseconds by default), over one block. The
-      // fastest repetition is the one least disturbed by the rest of the machine.
-      const double cpu = run.GetAdjustedCPUTime() / kBlock, wall = run.GetAdjustedRealTime() / kBlock;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find("/repeats"));
+      // The fastest repetition is the one least disturbed by the rest of the machine.
+      const double cpu = run.GetAdjustedCPUTime() / framesOf(name);
       if (!nsPerFrame.count(name)) {
         order.push_back(name);
         nsPerFrame[name] = cpu;
-        wallNsPerFrame[name] = wall;
       }
       nsPerFrame[name] = std::min(nsPerFrame[name], cpu);
-      wallNsPerFrame[name] = std::min(wallNsPerFrame[name], wall);
     }
   }
+
+  double figure(const std::string& name) const {
+    const auto found = nsPerFrame.find(name);
+    return found != nsPerFrame.end() ? found->second : 0.0;
+  }
 };
+
+double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+void printRatios(const RatioReporter& reporter) {
+  const double scalar = reporter.figure("BM_StreamingKernel");
+  const double sse2 = reporter.figure("BM_StreamingKernelSse2");
+  std::printf("\n%-28s %12s %12s %12s %14s\n", "situation", "cpu ns/frame", "x kernel", "x sse2 limit",
+              "x its 512 block");
+  // Kernels first, then each situation by its block size, whatever order the repetitions ran in.
+  std::vector<std::string> names = reporter.order;
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const bool kernelA = a.find("Kernel") != std::string::npos, kernelB = b.find("Kernel") != std::string::npos;
+    if (kernelA != kernelB) return kernelA;
+    const std::string baseA = a.substr(0, a.find('/')), baseB = b.substr(0, b.find('/'));
+    return baseA != baseB ? baseA < baseB : framesOf(a) < framesOf(b);
+  });
+  for (const std::string& name : names) {
+    const double ns = reporter.figure(name);
+    const std::string at512 = name.substr(0, name.find('/')) + "/512";
+    const double own512 = name.find('/') != std::string::npos ? reporter.figure(at512) : 0.0;
+    std::printf("%-28s %12.2f %12.2f %12.2f %14.2f\n", name.c_str(), ns, ratio(ns, scalar), ratio(ns, sse2),
+                ratio(ns, own512));
+  }
+  std::printf("targets: idle, first take, overdub and reverse at most 1.00 x the kernel;"
+              " blocks of 32 and 64 at most 1.20 x their 512 block\n");
+}
 
 }  // namespace
 
@@ -163,24 +326,13 @@ int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   char repetitions[] = "--benchmark_repetitions=5";
   char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  char minTime[] = "--benchmark_min_time=0.2";
+  char minTime[] = "--benchmark_min_time=0.1";
   args.insert(args.begin() + 1, {repetitions, interleaving, minTime});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto kernel = reporter.nsPerFrame.find("BM_StreamingKernel");
-  const auto wallKernel = reporter.wallNsPerFrame.find("BM_StreamingKernel");
-  std::printf("\n%-22s %14s %12s %15s %12s\n", "situation", "cpu ns/frame", "cpu ratio",
-              "wall ns/frame", "wall ratio");
-  for (const std::string& name : reporter.order) {
-    const double cpu = reporter.nsPerFrame[name], wall = reporter.wallNsPerFrame[name];
-    const bool haveKernel = kernel != reporter.nsPerFrame.end() && kernel->second > 0.0 &&
-                            wallKernel->second > 0.0;
-    std::printf("%-22s %14.2f %12.2f %15.2f %12.2f\n", name.c_str(), cpu,
-                haveKernel ? cpu / kernel->second : 0.0, wall, haveKernel ? wall / wallKernel->second : 0.0);
-  }
-  std::printf("target: BM_Overdub at most 3.00 x the kernel\n");
+  printRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }
