@@ -36,6 +36,9 @@ void fillAndPopulate(char* array, size_t bytes, const char* source, size_t fille
   if (pagesBegin < pagesEnd) {
     // The array is private anonymous memory of this process (the heap): a dropped page is
     // simply a zero page the next time it is touched.
+    // Large pages where the kernel offers them for the asking: far fewer pages to make present,
+    // and fewer misses in the address translation while the pass streams through the buffers.
+    madvise(pagesBegin, static_cast<size_t>(pagesEnd - pagesBegin), MADV_HUGEPAGE);
     dropped = dropBegin < pagesEnd && madvise(dropBegin, static_cast<size_t>(pagesEnd - dropBegin), MADV_DONTNEED) == 0;
     populated = madvise(pagesBegin, static_cast<size_t>(pagesEnd - pagesBegin), MADV_POPULATE_WRITE) == 0;
   }

@@ -108,8 +108,8 @@ bool LooperProcessor::saveLoop(const char* path) {
     std::unique_ptr<HandOver> handOver = std::move(snapshot);
     if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom)) return false;
     if (copy.current() == HandOver::done) {
-      return writeWav16(path, SavedChannel{copy.loop[0].data(), copy.take[0].data()},
-                        SavedChannel{copy.loop[1].data(), copy.take[1].data()}, copy.frames,
+      return writeWav16(path, SavedChannel{copy.loop[0].get(), copy.take[0].get()},
+                        SavedChannel{copy.loop[1].get(), copy.take[1].get()}, copy.frames,
                         copy.sampleRate)
           .ok();
     }

@@ -77,15 +77,11 @@ void BeatSampleInstall::apply(LoopState& engine, FileTransfers&) {
 }
 
 LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
-  try {
-    for (int c = 0; c < 2; ++c) {
-      loop[c].resize(capacity);
-      take[c].resize(capacity);
-    }
-    allocated = true;
-  } catch (const std::bad_alloc&) {
-    for (int c = 0; c < 2; ++c) loop[c].clear(), take[c].clear();
+  for (int c = 0; c < 2; ++c) {
+    loop[c].reset(newZeroedSamples(capacity));
+    take[c].reset(newZeroedSamples(capacity));
   }
+  allocated = loop[0] && loop[1] && take[0] && take[1];
 }
 
 void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {

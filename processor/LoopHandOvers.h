@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "files/DebugDumpFormat.h"
@@ -68,8 +69,9 @@ class LoopSnapshot final : public HandOver {
   uint32_t neededFrames = 0;    // set when refused for lack of room
   bool refusedAsBusy = false;   // another copy was in progress
   double sampleRate = 0.0;
-  std::vector<float> loop[2];
-  std::vector<float> take[2];
+  // Room for `capacity` frames each, every page present: the audio thread writes them.
+  std::unique_ptr<float[]> loop[2];
+  std::unique_ptr<float[]> take[2];
 
  private:
   bool allocated = false;
