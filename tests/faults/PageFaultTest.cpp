@@ -47,6 +47,9 @@ struct Blocks {
 };
 
 TEST(PageFaults, TheAudioPassTouchesOnlyPagesThatArePresent) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow of the buffers is faulted in as the pass first reaches it";
+#endif
   QuietHost host;
   Blocks blocks;
   {
