@@ -29,6 +29,7 @@ namespace {
 constexpr int32_t kKernelBlock = 512;
 constexpr int32_t kLargestBlock = 4096;
 constexpr uint32_t kLoopSize = 176400;  // 8 beats at 120 bpm: the buffers stream from memory
+constexpr double kTwoPi = 6.283185307179586;
 
 intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
@@ -45,8 +46,8 @@ class Signal {
       seed = seed * 1664525u + 1013904223u;
       const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
       const double t = static_cast<double>(i) / 44100.0;
-      samples[0][i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t)) + 0.05f * noise;
-      samples[1][i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 331.0 * t)) - 0.05f * noise;
+      samples[0][i] = static_cast<float>(0.4 * std::sin(kTwoPi * 220.0 * t)) + 0.05f * noise;
+      samples[1][i] = static_cast<float>(0.4 * std::sin(kTwoPi * 331.0 * t)) - 0.05f * noise;
     }
     for (auto& out : outputs) out.resize(kLargestBlock);
     for (int c = 0; c < 3; ++c) outs[c] = outputs[c].data();
