@@ -9,7 +9,7 @@
 #include "engine/Metronome.h"
 #include "engine/NoiseTables.h"
 #include "engine/RampGain.h"
-#include "plugin/LooperEffect.h"
+#include "engine/LooperEngine.h"
 
 namespace {
 
@@ -34,23 +34,19 @@ float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 
-// [audio thread]
-void LooperEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+void LooperEngine::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
   runBlock<ReplaceOutput>(inputs, outputs, sampleFrames);
 }
 
-// [audio thread] The accumulating entry: the same pass, added to what the outputs hold.
-void LooperEffect::process(float** inputs, float** outputs, int32_t sampleFrames) {
+// The accumulating entry: the same pass, added to what the outputs hold.
+void LooperEngine::process(float** inputs, float** outputs, int32_t sampleFrames) {
   runBlock<AddToOutput>(inputs, outputs, sampleFrames);
 }
 
 template <class Output>
-void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrames) {
-  enterAudioThread();
-  if (!programs || !buffer[0]) return;
+void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrames) {
+  if (!buffer[0]) return;
   keepHeadsInsideBuffers();
-  // A read of the level meter starts a new peak, measured from this block on.
-  if (published.peakWasRead.exchange(false)) peakLevel = 0.0f;
 
   const int32_t mode = recordMode();
   if (mode <= kModeEndpoints) publishMasterTimeLine();
@@ -66,10 +62,9 @@ void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrame
     if (passThrough) runPassThrough<Output>(s, inputs, outputs, sampleFrames);
     else runLooper<Output>(s, inputs, outputs, sampleFrames);
   }
-  publishStatus();
 }
 
-BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
+BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
   BlockSettings s;
   s.mode = mode;
   s.endpoints = mode == kModeEndpoints;
@@ -104,7 +99,7 @@ BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
 
 // Every head indexes the buffers directly in the per-sample path, so before it runs each one is
 // brought back inside the buffers should a change between blocks have left it outside.
-void LooperEffect::keepHeadsInsideBuffers() {
+void LooperEngine::keepHeadsInsideBuffers() {
   loopSize = std::clamp<uint32_t>(loopSize, 1, std::max<uint32_t>(bufferLength, 1));
   if (cursor >= bufferLength) cursor = 0;
   if (preCursor >= bufferLength) preCursor = 0;
@@ -114,7 +109,7 @@ void LooperEffect::keepHeadsInsideBuffers() {
 }
 
 template <class Output>
-void LooperEffect::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
+void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
                                   int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) {
     const float inL = finiteOrSilence(inputs[0][i]);
@@ -181,7 +176,7 @@ struct LoopHeads {
 };
 
 template <class Output>
-void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
+void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   float* const loopL = buffer[0];
   float* const loopR = buffer[1];
   float* const preL = prebuffer[0];
@@ -324,16 +319,16 @@ void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** out
   peakLevel = peak;
 }
 
-// [audio thread] A recording that waited for a beat or the wrap starts, fading in unless it runs.
-void LooperEffect::startWaitingRecording() {
+// A recording that waited for a beat or the wrap starts, fading in unless it runs.
+void LooperEngine::startWaitingRecording() {
   if (!isRecording) recordFadeIn = fadeLength;
   loopRunning = 1;
   isRecording = 1;
   recordWaiting = 0;
 }
 
-// [audio thread] The timed transitions at a beat boundary, in order.
-void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample) {
+// The timed transitions at a beat boundary, in order.
+void LooperEngine::beatBoundary(const BlockSettings& s, bool capturedThisSample) {
   if (resetWaiting) resetLoop(1);  // clears recordWaiting too: no record action follows
 
   switch (recordWaiting) {
@@ -375,8 +370,8 @@ void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample)
   }
 }
 
-// [audio thread] The timed transitions at the loop wrap, in order.
-void LooperEffect::loopWrap(const BlockSettings& s) {
+// The timed transitions at the loop wrap, in order.
+void LooperEngine::loopWrap(const BlockSettings& s) {
   loopCursor = 0;
   const int32_t dropThisPass = skipThisPass;
 

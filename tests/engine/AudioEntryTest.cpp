@@ -56,12 +56,12 @@ TEST_F(AudioEntries, ABlockWithoutBuffersRunsOnlyThePrologue) {
 }
 
 TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
-  FakeHost otherHost;  // the second effect's host is current from here on; both record into it
+  EngineRecorder otherHost;
   otherHost.publishedTimes.reserve(8192);
   otherHost.midi.reserve(8192);
   otherHost.automation.reserve(8192);
-  LooperEffect accumulating(FakeHost::callback);
-  for (LooperEffect* e : {fx.get(), &accumulating}) {
+  LooperEngine accumulating(otherHost, 44100.0);
+  for (LooperEngine* e : {fx.get(), &accumulating}) {
     e->setParameter(kLengthOfBeat, 120.0f);
     e->setParameter(kMetronomeInMains, 1.0f);
   }

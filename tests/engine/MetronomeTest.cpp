@@ -8,8 +8,8 @@ class Metronome : public EngineTest {
  protected:
   void SetUp() override { configure(120.0, 4); }
 
-  std::vector<FakeHost::Midi> noteOns() const {
-    std::vector<FakeHost::Midi> ons;
+  std::vector<EngineRecorder::Midi> noteOns() const {
+    std::vector<EngineRecorder::Midi> ons;
     for (const auto& m : host.midi)
       if (m.data2 > 0) ons.push_back(m);
     return ons;
@@ -39,7 +39,7 @@ TEST_F(Metronome, ClicksOnEveryBeatAndReleasesHalfABeatLaterAtABlockStart) {
 
 TEST_F(Metronome, TheNoteOffGoesToTheKeyThatClicked) {
   run(22061);  // the click at TIME 22051 has sounded
-  EXPECT_EQ(fx->getParameter(kStatusMetronomeLight), 1.0f);
+  EXPECT_EQ(fx->metBlink, 1);
   set(kMetronomeNote, 1.0f);  // note 128, sent as 127
   set(kMidiChannel, 1.0f);    // channel 16
   run(30000);

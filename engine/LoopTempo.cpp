@@ -1,4 +1,4 @@
-#include "files/LoopTempo.h"
+#include "engine/LoopTempo.h"
 
 LoopTempo fitLoopTempo(uint32_t frames, uint32_t startBeats, double sampleRate) {
   LoopTempo tempo;
