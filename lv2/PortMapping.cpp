@@ -11,9 +11,14 @@ constexpr int kSearchSteps = 64;  // floats either side of the exact port value
 
 float linearValue(const ParameterPort& p, float port) { return (port - p.minimum) / (p.maximum - p.minimum); }
 
-// The count an Integer port's value v stands for, as the looper decodes it.
+// The count an Integer port's value v stands for, as the looper decodes it: min + trunc(span·v),
+// which some of its rules work out in float and others in double (as trunc(span·v + min)); just
+// below a whole number these can differ by one, so a count holds only where all of them give it.
 float countOf(const ParameterPort& p, float v) {
-  return p.minimum + std::trunc((p.maximum - p.minimum) * v);
+  float span = p.maximum - p.minimum;
+  double exact = std::trunc(static_cast<double>(span) * v + p.minimum);
+  float single = std::fmin(p.minimum + std::trunc(span * v), std::trunc(span * v + p.minimum));
+  return std::fmin(single, static_cast<float>(exact));
 }
 
 }  // namespace
