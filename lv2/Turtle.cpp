@@ -160,6 +160,7 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
     << "    lv2:optionalFeature lv2:hardRTCapable , work:schedule , opts:options ;\n"
     << "    lv2:extensionData state:interface , work:interface ;\n"
     << "    patch:writable <" << kLoadLoopUri << "> , <" << kSaveLoopUri << "> ;\n"
+    << "    ui:ui <" << kUiUri << "> ;\n"
     << "    lv2:port\n";
   for (int32_t i = 0; i < static_cast<int32_t>(parameters.size()); ++i) {
     parameterPort(t, i, parameters[static_cast<size_t>(i)]);
@@ -188,9 +189,13 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
   programPort(t, programNames);
   t << " .\n\n";
   t << "<" << kUiUri << ">\n    a ui:X11UI ;\n"
-    << "    lv2:requiredFeature urid:map ;\n"
-    << "    lv2:optionalFeature ui:parent , ui:resize ;\n"
-    << "    lv2:extensionData ui:idleInterface , ui:showInterface .\n";
+    << "    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface ;\n"
+    << "    lv2:optionalFeature ui:resize , opts:options ;\n"
+    << "    lv2:extensionData ui:idleInterface";
+  for (int32_t n = 0; n < lv2port::kNumOutputPorts; ++n)
+    t << " ;\n    ui:portNotification [ ui:plugin <" << kPluginUri << "> ; lv2:symbol "
+      << quoted(lv2port::outputPort(n).symbol) << " ; ui:protocol ui:floatProtocol ]";
+  t << " .\n";
   return t.str();
 }
 
