@@ -16,6 +16,8 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -137,6 +139,7 @@ class Lv2Target : public RenderTarget {
  private:
   const LilvPlugin* findPlugin(const std::string& plugin, std::string& error);
   bool checkFeatures(std::string& error);
+  void keepLibraryLoaded();
   void readPorts();
   void readPathParameters();
   void readPresets();
@@ -237,6 +240,7 @@ bool Lv2Target::open(const std::string& name, std::string& error) {
   plugin = findPlugin(name, error);
   if (!plugin) return false;
   if (!checkFeatures(error)) return false;
+  keepLibraryLoaded();
   readPorts();
   readPathParameters();
   readPresets();
@@ -266,6 +270,16 @@ bool Lv2Target::checkFeatures(std::string& error) {
   }
   lilv_nodes_free(required);
   return ok;
+}
+
+// The plug-in's library stays loaded until the host exits, as in most hosts: what it and the
+// libraries it brings allocate once per process is released with the process, not at the
+// instance's end (where a leak checker would take it for a leak of the library's own).
+void Lv2Target::keepLibraryLoaded() {
+  const LilvNode* library = lilv_plugin_get_library_uri(plugin);
+  char* path = library ? lilv_file_uri_parse(lilv_node_as_uri(library), nullptr) : nullptr;
+  if (path) dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  lilv_free(path);
 }
 
 void Lv2Target::readPorts() {

@@ -138,7 +138,9 @@ TEST_F(Bundle, ReadOutsAndTapKeepTheVstIndexesAndProgramsArePresets) {
   for (uint32_t i = kStatusRecordLight; i <= kStatusTapCount; ++i)
     EXPECT_TRUE(is(i, LV2_CORE__OutputPort) && is(i, LV2_CORE__ControlPort)) << i;
   EXPECT_TRUE(is(lv2port::kTap, LV2_CORE__InputPort) && has(lv2port::kTap, LV2_PORT_PROPS__trigger));
-  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, lilv_new_uri(world, LV2_CORE__AudioPort), nullptr), 5u);
+  LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
+  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, audio, nullptr), 5u);
+  lilv_node_free(audio);
 
   VstParameters vst = readVstLibrary();
   LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
