@@ -265,7 +265,7 @@ const char* describeWavReadStatus(WavReadStatus status) {
 uint32_t WavReadLimit::framesAt(uint32_t fileRate) const {
   if (!(seconds > 0.0) || fileRate == 0) return frames;
   const double atFileRate = std::ceil(seconds * fileRate);
-  return atFileRate < frames ? static_cast<uint32_t>(atFileRate) : frames;
+  return atFileRate < 4294967295.0 ? static_cast<uint32_t>(atFileRate) : UINT32_MAX;
 }
 
 WavReadResult readWavFile(const char* path, WavReadLimit limit) {

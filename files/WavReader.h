@@ -52,9 +52,9 @@ struct WavReadResult {
   bool ok() const { return status == WavReadStatus::ok; }
 };
 
-// How much of a file to read: at most frames frames and, where seconds is above 0, no more than
-// that many seconds at the file's own rate (a minute at 96 kHz is more than twice as many frames
-// as a minute at 44.1 kHz).
+// How much of a file to read: where seconds is above 0 and the file names its rate, that many
+// seconds at the file's own rate (a minute at 96 kHz is more than twice as many frames as a minute
+// at 44.1 kHz); otherwise frames frames.
 struct WavReadLimit {
   uint32_t frames = 0;
   double seconds = 0.0;
