@@ -11,6 +11,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
@@ -121,11 +122,11 @@ class Lv2Target : public RenderTarget {
 
   int32_t numInputs() const override { return static_cast<int32_t>(audioIns.size()); }
   int32_t numOutputs() const override { return static_cast<int32_t>(audioOuts.size()); }
-  int32_t numPrograms() const override { return 0; }
+  int32_t numPrograms() const override { return static_cast<int32_t>(presets.size()); }
   std::optional<int32_t> findParameter(const std::string& name, std::string& why) override;
   void setParameter(int32_t index, float value) override;
   void setPortValue(int32_t index, float value) override;
-  void selectProgram(int32_t) override {}
+  void selectProgram(int32_t program) override;
   std::optional<float> readParameter(int32_t index) override;
   void addMidi(const unsigned char bytes[3], int32_t offset) override;
   bool fileCommand(bool load, int32_t index, const std::string& path) override;
@@ -138,6 +139,7 @@ class Lv2Target : public RenderTarget {
   bool checkFeatures(std::string& error);
   void readPorts();
   void readPathParameters();
+  void readPresets();
   void buildFeatures();
   Port* controlInput(int32_t index);
   void connect(float** inputs, float** outputs);
@@ -145,6 +147,7 @@ class Lv2Target : public RenderTarget {
   void forgePosition(LV2_Atom_Forge& forge);
   void forgePatchSet(LV2_Atom_Forge& forge);
   void run(float** inputs, float** outputs, int32_t frames);
+  void keepWritesInOrder();
   void runWorker();
   void readAtomOutputs();
   void logPublishedPosition(const LV2_Atom_Object* object, int32_t offset);
@@ -165,9 +168,12 @@ class Lv2Target : public RenderTarget {
   std::vector<Port> ports;
   std::vector<int32_t> audioIns, audioOuts;
   std::vector<PathParameter> pathParameters;
+  std::vector<std::string> presets;  // preset URIs, sorted: `program N` restores the Nth
   std::vector<MidiMessageIn> midi;
   std::optional<std::pair<LV2_URID, std::string>> pendingPatch;  // property, path
   std::set<int32_t> unknownIndexesWarned;
+  bool portWritesPending = false;  // control ports written since the last run
+  bool workWhileStopped = false;   // a file command: the worker's work with the plug-in deactivated
 
   // Features offered to the plug-in.
   float rateOption = 0.0f;
@@ -233,6 +239,7 @@ bool Lv2Target::open(const std::string& name, std::string& error) {
   if (!checkFeatures(error)) return false;
   readPorts();
   readPathParameters();
+  readPresets();
   buildFeatures();
   instance = lilv_plugin_instantiate(plugin, host.sampleRate(), features.data());
   if (!instance) {
@@ -324,6 +331,40 @@ void Lv2Target::readPathParameters() {
   lilv_nodes_free(properties);
 }
 
+void Lv2Target::readPresets() {
+  Node presetClass(lilv_new_uri(world, LV2_PRESETS__Preset));
+  LilvNodes* related = lilv_plugin_get_related(plugin, presetClass);
+  LILV_FOREACH(nodes, i, related) {
+    const LilvNode* preset = lilv_nodes_get(related, i);
+    lilv_world_load_resource(world, preset);
+    presets.push_back(nodeText(preset));
+  }
+  lilv_nodes_free(related);
+  std::sort(presets.begin(), presets.end());
+}
+
+// A program is the plug-in's preset: its port values (and its state, if it has any) restored
+// before the next block, as a host's preset menu does.
+void Lv2Target::selectProgram(int32_t program) {
+  if (program < 0 || static_cast<size_t>(program) >= presets.size()) return;
+  Node uri(lilv_new_uri(world, presets[static_cast<size_t>(program)].c_str()));
+  LilvState* state = lilv_state_new_from_world(world, urids.mapFeature(), uri);
+  if (!state) {
+    host.logLine("program %d: the preset %s cannot be read", program, presets[static_cast<size_t>(program)].c_str());
+    return;
+  }
+  keepWritesInOrder();
+  auto setPort = [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t type) {
+    auto* target = static_cast<Lv2Target*>(self);
+    if (size != sizeof(float) || type != target->uris.atomFloat) return;
+    for (Port& port : target->ports)
+      if (port.kind == PortKind::ControlIn && port.symbol == symbol) port.value = *static_cast<const float*>(value);
+  };
+  lilv_state_restore(state, instance, setPort, this, 0, features.data());
+  lilv_state_free(state);
+  host.logLine("program %d: preset %s", program, presets[static_cast<size_t>(program)].c_str());
+}
+
 void Lv2Target::buildFeatures() {
   rateOption = static_cast<float>(host.sampleRate());
   maxBlockOption = host.blockSize();
@@ -380,14 +421,26 @@ Port* Lv2Target::controlInput(int32_t index) {
   return nullptr;
 }
 
+// A plug-in sees a control port's value at the start of a block, so several writes at one sample
+// would reach it as one, in port order. Each write after the first goes in a block of no audio of
+// its own, so that the plug-in sees every write, in the order of the script, as a VST 2 effect does.
+void Lv2Target::keepWritesInOrder() {
+  if (portWritesPending) run(nullptr, nullptr, 0);
+  portWritesPending = true;
+}
+
 void Lv2Target::setParameter(int32_t index, float value) {
   Port* port = controlInput(index);
-  if (port) port->value = port->toggled ? value : portValueFor(value, port->range);
+  if (!port) return;
+  keepWritesInOrder();
+  port->value = port->toggled ? value : portValueFor(value, port->range);
 }
 
 void Lv2Target::setPortValue(int32_t index, float value) {
   Port* port = controlInput(index);
-  if (port) port->value = value;
+  if (!port) return;
+  keepWritesInOrder();
+  port->value = value;
 }
 
 std::optional<float> Lv2Target::readParameter(int32_t index) {
@@ -402,9 +455,10 @@ void Lv2Target::addMidi(const unsigned char bytes[3], int32_t offset) {
   midi.push_back(message);
 }
 
-// A person choosing a file works a dialog while the host stands still: the path goes to the
-// plug-in in a block of no audio, and its worker has done the file work before the next block, so
-// that the render is the same from run to run.
+// A person choosing a file works a dialog while the host stands still. The path goes to the
+// plug-in in a block of no audio, and the file work its worker was asked for is done with the
+// plug-in deactivated, as tapir-host suspends a VST 2 effect for its file commands: the plug-in
+// takes the loop at once, not over the blocks that follow, and the render repeats exactly.
 bool Lv2Target::fileCommand(bool load, int32_t, const std::string& path) {
   const char* word = load ? "load" : "save";
   auto found = std::find_if(pathParameters.begin(), pathParameters.end(), [&](const PathParameter& p) {
@@ -416,7 +470,9 @@ bool Lv2Target::fileCommand(bool load, int32_t, const std::string& path) {
   }
   pendingPatch = std::make_pair(found->property, path);
   host.logLine("file-request %s answered %s (patch:Set %s)", word, path.c_str(), found->uri.c_str());
+  workWhileStopped = true;
   run(nullptr, nullptr, 0);
+  workWhileStopped = false;
   return true;
 }
 
@@ -519,6 +575,7 @@ void Lv2Target::forgePatchSet(LV2_Atom_Forge& forge) {
 }
 
 void Lv2Target::run(float** inputs, float** outputs, int32_t frames) {
+  portWritesPending = false;
   connect(inputs, outputs);
   writeAtomInputs();
   host.setInsideProcess(true);
@@ -532,6 +589,8 @@ void Lv2Target::run(float** inputs, float** outputs, int32_t frames) {
 
 void Lv2Target::runWorker() {
   if (!worker) return;
+  bool restart = workWhileStopped && active && !workRequests.empty();
+  if (restart) stop();
   // Requests may come from work() itself; take them until none are left.
   while (!workRequests.empty()) {
     auto requests = std::move(workRequests);
@@ -540,6 +599,7 @@ void Lv2Target::runWorker() {
       worker->work(lilv_instance_get_handle(instance), &Lv2Target::respond, this,
                    static_cast<uint32_t>(request.size()), request.data());
   }
+  if (restart) start();
   auto responses = std::move(workResponses);
   workResponses.clear();
   for (const auto& response : responses)

@@ -81,7 +81,7 @@ TEST_F(Lv2Render, FaultsAreExplainedBeforeAnythingRuns) {
   const Case cases[] = {
       {"urn:nobody:no-such-plugin", "", "no LV2 plug-in has the URI urn:nobody:no-such-plugin"},
       {kDelayUri, "0 param Loudness 1\n", "script.txt:1: no parameter is named 'Loudness'"},
-      {kDelayUri, "0 program 1\n", "script.txt:1: the plug-in has no programs"},
+      {kDelayUri, "0 program 1\n", "script.txt:1: a program number must be a whole number from 0 to 0"},
   };
   for (const Case& c : cases) {
     writeText(file("script.txt"), c.script);
