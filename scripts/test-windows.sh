@@ -82,7 +82,7 @@ run_tests() {  # run_tests win32|win64
 
 linux_reference() {
   step "linux: library and host for the reference render"
-  cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=Release -DTAPIR_WERROR=ON >/dev/null
   cmake --build "$LINUX" -j"$JOBS" --target CurlyTapir tapir-host
 }
 
