@@ -1,4 +1,4 @@
-// How the editor's controls and the effect follow each other: the user's edits become parameter
+// How the editor's controls and the looper follow each other: the user's edits become parameter
 // writes, parameter writes come back as control values and texts, and the lamps, meters, beat
 // number and tempo field follow the engine through idle and the refresh timer.
 #include <cmath>
@@ -7,10 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "control/KeyboardCommands.h"
 #include "editor/LooperEditor.h"
 #include "editor/NumberFields.h"
-#include "plugin/LooperEffect.h"
+#include "plugin/ParameterIds.h"
 
 namespace {
 
@@ -62,14 +61,14 @@ void LooperEditor::showParameter(int32_t index, float value) {
       if (c.pauseButton) c.pauseButton->setValue(value);
       return;
     case kFeedBack:
-      if (c.feedbackSlider) c.feedbackSlider->setValue(looper->getParameter(kFeedBack));
-      showFeedbackLabel(looper->getParameter(kFeedBack));
+      if (c.feedbackSlider) c.feedbackSlider->setValue(looper->value(kFeedBack));
+      showFeedbackLabel(looper->value(kFeedBack));
       return;
     case kFadeTime: showFade(); return;
     default: break;
   }
   if (CControl* control = c.valueControl(index)) {
-    control->setValue(looper->getParameter(index));
+    control->setValue(looper->value(index));
   } else if (isCountField(index)) {
     showNumberField(index);
   }
@@ -79,14 +78,14 @@ void LooperEditor::showNumberField(int32_t tag) {
   CTextEdit* field = controls.numberField(tag);
   if (!field) return;
   char text[kTextBuffer];
-  std::snprintf(text, sizeof text, "%i", countShown(tag, looper->getParameter(tag)));
+  std::snprintf(text, sizeof text, "%i", countShown(tag, looper->value(tag)));
   field->setText(text);
 }
 
 void LooperEditor::showTempo() {
   if (!controls.tempoEdit) return;
   char text[kTextBuffer] = {};
-  looper->getParameterDisplay(kLengthOfBeat, text);
+  looper->displayText(kLengthOfBeat, text, sizeof text);
   controls.tempoEdit->setText(text);
 }
 
@@ -96,22 +95,33 @@ void LooperEditor::showFeedbackLabel(float value) {
   if (value == 1.0f) {
     std::snprintf(text, sizeof text, "oo");  // no feedback loss: the loop lasts for ever
   } else {
-    looper->getParameterDisplay(kFeedBack, text);
+    looper->displayText(kFeedBack, text, sizeof text);
     std::strncat(text, "%", sizeof text - std::strlen(text) - 1);
   }
   controls.feedbackLabel->setText(text);
 }
 
 void LooperEditor::showFade() {
-  const float stored = looper->getParameter(kFadeTime);
+  const float stored = looper->value(kFadeTime);
   if (controls.fadeSlider) controls.fadeSlider->setValue(stored);
   if (!controls.fadeLabel) return;
   // The fade length in samples: an eighth of a second at full travel, at least one sample.
-  double samples = double(looper->getSampleRate()) * double(stored) / 8.0 + 1.0;
+  double samples = looper->sampleRate() * double(stored) / 8.0 + 1.0;
   samples = std::fmin(std::fmax(samples, -1.0e9), 1.0e9);
   char text[kTextBuffer];
   std::snprintf(text, sizeof text, "%i spl%s", int32_t(samples), samples > 1.0 ? "'s" : "");
   controls.fadeLabel->setText(text);
+}
+
+// The looper reports each write back to the editor (setParameter) before the write returns. The
+// report is shown here, in the order the two happened, so that what the binding shows after the
+// write has the last word; left to the next idle it would overwrite it (the fade label would fall
+// back from the looper's own text to the sample count).
+void LooperEditor::send(int32_t tag, float value) {
+  const bool isCommand = tag == kTapCommand || tag == kLoadCommand || tag == kSaveCommand || tag == kAboutTag;
+  if (isCommand) looper->command(tag, value);
+  else looper->write(tag, value);
+  showMarkedParameters();
 }
 
 void LooperEditor::valueChanged(CDrawContext* context, CControl* control) {
@@ -127,19 +137,19 @@ void LooperEditor::valueChanged(CDrawContext* context, CControl* control) {
     return;
   }
   if (tag == kTapCommand) {
-    if (control->getValue() > 0.5f) looper->setParameterAutomated(kTapCommand, 0.5f);
+    if (control->getValue() > 0.5f) send(kTapCommand, 0.5f);
     showTempo();  // at the press and at the release
     return;
   }
-  looper->setParameterAutomated(tag, control->getValue());  // load and save: a file dialog first
+  send(tag, control->getValue());  // load and save: a file dialog first
   if (context) control->update(context);
   if (tag == kFeedBack) showFeedbackLabel(control->getValue());
   if (tag == kFadeTime && controls.fadeLabel) {
-    // While dragged, the label speaks the effect's own words for the fade.
+    // While dragged, the label speaks the looper's own words for the fade.
     char display[kTextBuffer] = {};
     char label[kTextBuffer] = {};
-    looper->getParameterDisplay(kFadeTime, display);
-    looper->getParameterLabel(kFadeTime, label);
+    looper->displayText(kFadeTime, display, sizeof display);
+    looper->labelText(kFadeTime, label, sizeof label);
     char text[2 * kTextBuffer];
     std::snprintf(text, sizeof text, "%s%s", display, label);
     controls.fadeLabel->setText(text);
@@ -149,14 +159,14 @@ void LooperEditor::valueChanged(CDrawContext* context, CControl* control) {
 void LooperEditor::numberTyped(CTextEdit* field) {
   const int32_t tag = field->getTag();
   const double typed = std::atof(field->getText().c_str());  // a leading number, else 0
-  looper->setParameterAutomated(tag, valueForTyped(tag, typed));
+  send(tag, valueForTyped(tag, typed));
   showParameter(tag, 0.0f);  // what the effect kept, which may be the old number
 }
 
 // Tap tempo only exists in "Tap Tempo"; pause has no meaning in "Transport Lock", where the host's
 // transport pauses the loop.
 void LooperEditor::recordModeChosen(float value) {
-  looper->setParameterAutomated(kRecordMode, value);
+  send(kRecordMode, value);
   CView* tap = controls.tapButton;
   CView* pause = controls.pauseButton;
   auto show = [this](CView* v) {
@@ -191,11 +201,11 @@ void LooperEditor::idle() {
     // While the about screen covers the window everything stands still; the marks wait.
     if (!aboutScreenShown()) {
       showMarkedParameters();
-      c.peakMeter->setValue(looper->getParameter(kStatusPeakLevel));  // also starts a fresh peak
-      c.recordLamp->setValue(looper->getParameter(kStatusRecordLight));
-      c.loopLamp->setValue(looper->getParameter(kStatusPlayLight));
+      c.peakMeter->setValue(looper->status(kStatusPeakLevel));  // also starts a fresh peak
+      c.recordLamp->setValue(looper->status(kStatusRecordLight));
+      c.loopLamp->setValue(looper->status(kStatusPlayLight));
       char text[kTextBuffer] = {};
-      looper->getParameterDisplay(kLengthOfBeat, text);
+      looper->displayText(kLengthOfBeat, text, sizeof text);
       const double tempo = std::atof(text);
       if (!lastTempoShown || *lastTempoShown != tempo) {
         lastTempoShown = tempo;
@@ -214,15 +224,15 @@ void LooperEditor::timerTick() {
   if (!guard.owns_lock()) return;
   EditorControls& c = controls;
   if (!c.beatLamp || !c.aboutScreen || !c.beatLabel || !c.peakMeter || !c.positionBar) return;
-  const float beatLight = looper->getParameter(kStatusMetronomeLight);
-  const float position = looper->getParameter(kStatusLoopPosition);
+  const float beatLight = looper->status(kStatusMetronomeLight);
+  const float position = looper->status(kStatusLoopPosition);
   if (c.aboutScreen->getValue() >= 1.0f) return;
   c.positionBar->setValue(position);
   c.positionBar->redraw();
   if (c.beatLamp->getValue() != beatLight) {
     c.beatLamp->setValue(beatLight);
     char text[8];
-    std::snprintf(text, sizeof text, "%1.0f", std::fmin(std::fmax(double(looper->getParameter(kStatusBeatNumber)), -999999.0), 9999999.0));
+    std::snprintf(text, sizeof text, "%1.0f", std::fmin(std::fmax(double(looper->status(kStatusBeatNumber)), -999999.0), 9999999.0));
     c.beatLabel->setText(text);
     c.beatLamp->redraw();
     c.beatLabel->redraw();
@@ -234,7 +244,7 @@ bool LooperEditor::onKeyDown(VstKeyCode& key) {
     PaintGuard guard(frame->paintLock());
     if (AEffGUIEditor::onKeyDown(key)) return true;  // a number being typed takes every key
   }
-  const int32_t index = runKeyCommand(*looper, key.character);
+  const int32_t index = looper->key(key.character);
   if (index < 0) return false;
   if (index == kTapCommand) setParameter(kLengthOfBeat, 0.0f);  // show the new tempo
   return true;

@@ -3,8 +3,9 @@
 #include "editor/LooperEditor.h"
 
 #include <mutex>
+#include <utility>
 
-#include "plugin/LooperEffect.h"
+#include "plugin/ParameterIds.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ class LayoutBuilder {
 
 }  // namespace
 
-LooperEditor::LooperEditor(LooperEffect* owner) : AEffGUIEditor(owner), looper(owner) {
+LooperEditor::LooperEditor(std::unique_ptr<LooperControls> boundLooper, AudioEffect* owner)
+    : AEffGUIEditor(owner), looper(std::move(boundLooper)) {
   rect = ERect{0, 0, kHeight, kWidth};
 }
 

@@ -1,6 +1,6 @@
 // The looper's editor window: 400 x 249 pixels of stage gear. It holds the transport buttons, the
 // option switches, sliders and number fields, three lamps, a peak meter and the loop-position bar,
-// and keeps them in step with the effect.
+// and keeps them in step with the looper, which it sees only through LooperControls.
 //
 // Threads. Views are touched only under the frame's paint lock: by the GUI thread, and by the
 // refresh timer's thread for the position bar, the beat lamp and the beat number (a tick that
@@ -13,17 +13,19 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "editor/EditorControls.h"
 #include "editor/RefreshTimer.h"
 #include "gui/AEffGUIEditor.h"
-
-class LooperEffect;
+#include "processor/LooperControls.h"
 
 class LooperEditor : public AEffGUIEditor, public CControlListener {
  public:
-  explicit LooperEditor(LooperEffect* effect);
+  // `looper` is what the controls bind to; `effect` is the VST 2 effect that owns the editor and
+  // forwards the host's editor calls to it (null where no VST 2 effect is involved).
+  LooperEditor(std::unique_ptr<LooperControls> looper, AudioEffect* effect);
   ~LooperEditor() override;
 
   static constexpr int kWidth = 400;
@@ -35,7 +37,7 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   void close() override;                    // [GUI thread] stops the timer, then destroys the window
   void idle() override;                     // [GUI thread] marked writes, lamps, meter, tempo; paints
   bool onKeyDown(VstKeyCode& key) override; // [GUI thread] a field being edited, then the key table
-  // [any thread] The effect tells of a parameter write; shown at the next idle. Never waits.
+  // [any thread] The looper tells of a parameter write; shown at the next idle. Never waits.
   void setParameter(int32_t index, float value) override;
 
   // [GUI thread] Sets every bound control from the effect (all parameters but the buttons).
@@ -58,11 +60,13 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   void showFeedbackLabel(float value);
   void showFade();
   void showTempo();
+  // [GUI thread, under the paint lock] The user's write or command, and the looper's report of it.
+  void send(int32_t tag, float value);
   void numberTyped(CTextEdit* field);
   void recordModeChosen(float value);
   bool aboutScreenShown() const;
 
-  LooperEffect* looper;
+  std::unique_ptr<LooperControls> looper;
   EditorControls controls;
   RefreshTimer timer;
   std::optional<double> lastTempoShown;  // what idle last wrote into tempoEdit; kept across opens

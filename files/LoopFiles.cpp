@@ -115,7 +115,8 @@ bool LooperEffect::writeWav(const char* path) {
     if (copy.current() == HandOver::done) {
       return writeWav16(path, SavedChannel{copy.loop[0].data(), copy.take[0].data()},
                         SavedChannel{copy.loop[1].data(), copy.take[1].data()}, copy.frames,
-                        copy.sampleRate);
+                        copy.sampleRate)
+          .ok();
     }
     room = std::max(room, copy.neededFrames);
   }

@@ -1,5 +1,7 @@
 #include "files/WavReader.h"
 
+#include "files/FileAccess.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -110,8 +112,10 @@ WavReadStatus parseFormat(const uint8_t* body, uint32_t size, SampleLayout& layo
   } else if (tag == kFormatFloat && (bits == 32 || bits == 64)) {
     layout.bytesPerSample = bits / 8u;
     layout.kind = bits == 32 ? SampleKind::float32 : SampleKind::float64;
-  } else {
+  } else if (tag == kFormatPcm || tag == kFormatFloat) {
     return WavReadStatus::unsupportedFormat;
+  } else {
+    return WavReadStatus::compressedFormat;  // ADPCM, mu-law, MP3 and the like: not decoded here
   }
   if (layout.channels == 0 ||
       layout.blockAlign < static_cast<uint32_t>(layout.channels) * layout.bytesPerSample) {
@@ -244,21 +248,25 @@ WavReadResult readWav(ByteSource& source, uint32_t maxFrames) {
 const char* describeWavReadStatus(WavReadStatus status) {
   switch (status) {
     case WavReadStatus::ok: return "ok";
-    case WavReadStatus::cannotOpen: return "the file cannot be opened";
-    case WavReadStatus::notRiffWave: return "not a RIFF WAVE file";
-    case WavReadStatus::noFormatChunk: return "no format chunk before the data";
-    case WavReadStatus::noDataChunk: return "no data chunk within the RIFF size";
-    case WavReadStatus::unsupportedFormat: return "unsupported sample format";
-    case WavReadStatus::badBlockAlign: return "block align does not fit the channels";
+    case WavReadStatus::cannotOpen: return describeFileAccessStatus(FileAccessStatus::cannotOpen);
+    case WavReadStatus::notRegularFile:
+      return describeFileAccessStatus(FileAccessStatus::notRegularFile);
+    case WavReadStatus::notRiffWave: return "not a WAV file";
+    case WavReadStatus::noFormatChunk: return "damaged WAV: no format";
+    case WavReadStatus::noDataChunk: return "damaged WAV: no audio data";
+    case WavReadStatus::unsupportedFormat: return "unsupported sample width";
+    case WavReadStatus::compressedFormat: return "compressed WAV";
+    case WavReadStatus::badBlockAlign: return "damaged WAV: bad frame size";
     case WavReadStatus::outOfMemory: return "out of memory";
   }
   return "unknown";
 }
 
 WavReadResult readWavFile(const char* path, uint32_t maxFrames) {
-  if (path == nullptr || path[0] == '\0') return refuse(WavReadStatus::cannotOpen);
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return refuse(WavReadStatus::cannotOpen);
+  std::FILE* file = nullptr;
+  const FileAccessStatus opened = openRegularFileForReading(path, file);
+  if (opened == FileAccessStatus::notRegularFile) return refuse(WavReadStatus::notRegularFile);
+  if (opened != FileAccessStatus::ok) return refuse(WavReadStatus::cannotOpen);
   FileSource source(file);
   return readWav(source, maxFrames);
 }

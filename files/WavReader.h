@@ -10,7 +10,7 @@
 // first two are left and right and the others are ignored.
 // A data chunk shorter than its size field is read as far as it really goes (whole frames only).
 // Everything else (compressed formats, other widths, a zero block align, no "data" chunk within the
-// RIFF size) is refused with a reason and no audio.
+// RIFF size, anything at the path that is not a regular file) is refused with a reason and no audio.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +20,17 @@
 enum class WavReadStatus {
   ok,
   cannotOpen,          // no such file, or it cannot be read
+  notRegularFile,      // a folder, FIFO or device: refused without reading (or waiting on) it
   notRiffWave,         // no "RIFF" ... "WAVE" header
   noFormatChunk,       // the "data" chunk comes without a usable "fmt " chunk before it
   noDataChunk,         // no "data" chunk starts within the RIFF size
-  unsupportedFormat,   // compressed, or a sample width we do not convert
+  unsupportedFormat,   // PCM or float of a sample width we do not convert
+  compressedFormat,    // any other format tag (ADPCM, mu-law, ...)
   badBlockAlign,       // zero channels, or a block align too small for the samples it must hold
   outOfMemory,
 };
 
-// A short English reason, for messages and test output.
+// A short English reason for the user ("not a WAV file", "compressed WAV", ...).
 const char* describeWavReadStatus(WavReadStatus status);
 
 struct WavAudio {

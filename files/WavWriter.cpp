@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
 constexpr uint32_t kBytesPerFrame = 4;  // two 16-bit samples
+constexpr uint32_t kMostFrames = (UINT32_MAX - kHeaderBytes) / kBytesPerFrame;
 
 void put16(uint8_t* p, uint32_t value) {
   p[0] = static_cast<uint8_t>(value);
@@ -58,7 +59,7 @@ int16_t toPcm16(double value) {
 
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
                                  double sampleRate) {
-  if (frames > (UINT32_MAX - kHeaderBytes) / kBytesPerFrame) return {};
+  if (frames > kMostFrames) return {};
   if (frames > 0 && (left.loop == nullptr || right.loop == nullptr)) return {};
   const uint32_t rate = (sampleRate >= 1.0 && sampleRate < 4294967296.0 / kBytesPerFrame)
                             ? static_cast<uint32_t>(sampleRate)
@@ -78,22 +79,40 @@ std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t
   return image;
 }
 
-bool writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
-                double sampleRate) {
-  if (path == nullptr || path[0] == '\0') return false;
-  const std::vector<uint8_t> image = encodeWav16(left, right, frames, sampleRate);
-  if (image.empty()) return false;
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  std::remove(path);
-  return false;
+const char* WavWriteResult::reason() const {
+  switch (status) {
+    case WavWriteStatus::ok: return "ok";
+    case WavWriteStatus::tooLong: return "loop too long for a WAV file";
+    case WavWriteStatus::outOfMemory: return "out of memory";
+    case WavWriteStatus::file: return describeFileAccessStatus(fileStatus);
+  }
+  return "unknown";
 }
 
-bool writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
-                double sampleRate) {
+WavWriteResult writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
+                          double sampleRate) {
+  WavWriteResult result;
+  if (path == nullptr || path[0] == '\0') {
+    result.status = WavWriteStatus::file;
+    result.fileStatus = FileAccessStatus::cannotCreate;
+    return result;
+  }
+  if (frames > kMostFrames) {
+    result.status = WavWriteStatus::tooLong;
+    return result;
+  }
+  const std::vector<uint8_t> image = encodeWav16(left, right, frames, sampleRate);
+  if (image.empty()) {
+    result.status = WavWriteStatus::outOfMemory;
+    return result;
+  }
+  result.fileStatus = replaceFileSafely(path, image.data(), image.size());
+  if (result.fileStatus != FileAccessStatus::ok) result.status = WavWriteStatus::file;
+  return result;
+}
+
+WavWriteResult writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
+                          double sampleRate) {
   return writeWav16(path, SavedChannel{left, nullptr}, SavedChannel{right, nullptr}, frames,
                     sampleRate);
 }

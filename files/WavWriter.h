@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/FileAccess.h"
+
 // One channel of what is saved: the loop and, where given, the pending take added to it sample by
 // sample (the sum is taken in double precision, not rounded to float first).
 struct SavedChannel {
@@ -22,10 +24,27 @@ int16_t toPcm16(double value);
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
                                  double sampleRate);
 
-// [any thread but the audio thread] Creates (or truncates) the file at path and writes the image
-// in one call. False when the file cannot be created or written completely; a partly written file
-// is removed again rather than left behind to be loaded as a damaged loop.
-bool writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
-                double sampleRate);
-bool writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
-                double sampleRate);
+enum class WavWriteStatus {
+  ok,
+  tooLong,     // more frames than the header's 32-bit sizes can describe
+  outOfMemory,
+  file,        // the file could not be put in place: see fileStatus
+};
+
+struct WavWriteResult {
+  WavWriteStatus status = WavWriteStatus::ok;
+  FileAccessStatus fileStatus = FileAccessStatus::ok;
+
+  bool ok() const { return status == WavWriteStatus::ok; }
+  explicit operator bool() const { return ok(); }
+  // A short reason for the user ("disk full", "not a regular file", ...).
+  const char* reason() const;
+};
+
+// [any thread but the audio thread] Puts the image at path as a complete file (see
+// replaceFileSafely): on any failure whatever was at path before is left as it was, and no partly
+// written file stays behind to be loaded as a damaged loop.
+WavWriteResult writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
+                          double sampleRate);
+WavWriteResult writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
+                          double sampleRate);

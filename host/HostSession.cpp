@@ -162,33 +162,39 @@ void HostSession::takeEvents(const VstEvents* events) {
       continue;
     }
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-    unsigned status = static_cast<unsigned char>(midi->midiData[0]);
-    unsigned data1 = static_cast<unsigned char>(midi->midiData[1]);
-    unsigned data2 = static_cast<unsigned char>(midi->midiData[2]);
-    const char* kind = midiKind(status, data2);
-    if (std::strcmp(kind, "note-on") == 0) ++sent.noteOn;
-    else if (std::strcmp(kind, "note-off") == 0) ++sent.noteOff;
-    else if (std::strcmp(kind, "cc") == 0) ++sent.controller;
-    else if (std::strcmp(kind, "program") == 0) ++sent.programChange;
-    else ++sent.otherMidi;
-    logLine("midi-out delta %d %02x %02x %02x %s ch %u %u %u", midi->deltaFrames, status, data1, data2, kind,
-            (status & 0x0F) + 1, data1, data2);
+    noteMidiOut(reinterpret_cast<const unsigned char*>(midi->midiData), 3, midi->deltaFrames);
   }
 }
 
+void HostSession::noteMidiOut(const unsigned char* bytes, size_t size, int32_t offset) {
+  unsigned status = size > 0 ? bytes[0] : 0;
+  unsigned data1 = size > 1 ? bytes[1] : 0;
+  unsigned data2 = size > 2 ? bytes[2] : 0;
+  const char* kind = midiKind(status, data2);
+  if (std::strcmp(kind, "note-on") == 0) ++sent.noteOn;
+  else if (std::strcmp(kind, "note-off") == 0) ++sent.noteOff;
+  else if (std::strcmp(kind, "cc") == 0) ++sent.controller;
+  else if (std::strcmp(kind, "program") == 0) ++sent.programChange;
+  else ++sent.otherMidi;
+  logLine("midi-out delta %d %02x %02x %02x %s ch %u %u %u", offset, status, data1, data2, kind, (status & 0x0F) + 1,
+          data1, data2);
+}
+
 void HostSession::takeTime(const VstTimeInfo* info) {
-  if (!info) return;
+  if (info) notePublishedTime(*info);
+}
+
+void HostSession::notePublishedTime(const VstTimeInfo& info) {
   ++sent.timeInfoPublished;
-  if (info->flags & kVstTempoValid) {
+  if (info.flags & kVstTempoValid) {
     sent.publishedTempoValid = true;
-    sent.lastPublishedTempo = info->tempo;
+    sent.lastPublishedTempo = info.tempo;
   }
-  logLine("time-in tempo %.6f ppq %.6f samplepos %.0f flags 0x%04x%s%s%s%s", info->tempo, info->ppqPos,
-          info->samplePos, static_cast<unsigned>(info->flags),
-          (info->flags & kVstTransportPlaying) ? " playing" : " stopped",
-          (info->flags & kVstTempoValid) ? " tempo-valid" : "",
-          (info->flags & kVstPpqPosValid) ? " ppq-valid" : "",
-          (info->flags & kVstBarsValid) ? " bars-valid" : "");
+  logLine("time-in tempo %.6f ppq %.6f samplepos %.0f flags 0x%04x%s%s%s%s", info.tempo, info.ppqPos,
+          info.samplePos, static_cast<unsigned>(info.flags),
+          (info.flags & kVstTransportPlaying) ? " playing" : " stopped",
+          (info.flags & kVstTempoValid) ? " tempo-valid" : "", (info.flags & kVstPpqPosValid) ? " ppq-valid" : "",
+          (info.flags & kVstBarsValid) ? " bars-valid" : "");
 }
 
 // A script's load or save line offers a path; the plug-in's next file request gets it instead of

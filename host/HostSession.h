@@ -68,6 +68,15 @@ class HostSession {
   void logLine(const char* format, ...) TAPIR_PRINTF_FORMAT(2, 3);
 
   const SentCounts& counts() const { return sent; }
+  // What a plug-in of any format sent: a MIDI message at its offset in the block, a time line it
+  // published, a time line it was given.
+  void noteMidiOut(const unsigned char* bytes, size_t size, int32_t offset);
+  void notePublishedTime(const VstTimeInfo& info);
+  void noteTimeAsked() { ++sent.timeInfoAsked; }
+  void noteOtherEvent(const char* type, int32_t offset) {
+    ++sent.otherEvents;
+    logLine("event-out type %s delta %d", type, offset);
+  }
 
   // [host thread] The audioMaster callback of every effect this process hosts.
   static intptr_t VSTCALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index,

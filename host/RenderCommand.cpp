@@ -1,6 +1,7 @@
 // `tapir-host render`: runs a WAV file through a plug-in block by block, with a timed script of
 // parameter writes, programs, MIDI, host tempo and transport, and writes every output channel.
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,27 +13,24 @@
 #include "host/Renderer.h"
 #include "host/Script.h"
 #include "host/TextUtil.h"
+#include "host/VstTarget.h"
 #include "host/WavFile.h"
+#ifdef TAPIR_HOST_LV2
+#include "host/lv2/Lv2Target.h"
+#endif
 
 namespace host {
 namespace {
 
 constexpr int32_t kMaxChannels = 64;
 
-std::optional<int32_t> findParameterByName(HostSession& session, const std::string& name, std::string& why) {
-  AEffect* fx = session.effect();
-  std::vector<int32_t> exact, loose;
-  for (int32_t i = 0; i < fx->numParams; ++i) {
-    std::string candidate = trim(session.text(effGetParamName, i));
-    if (candidate == name) exact.push_back(i);
-    else if (lowerCase(candidate) == lowerCase(name)) loose.push_back(i);
-  }
-  const auto& found = exact.empty() ? loose : exact;
-  if (found.size() == 1) return found.front();
-  why = found.empty() ? "no parameter is named '" + name + "'"
-                      : formatText("%zu parameters are named '%s'; write the index instead", found.size(),
-                                   name.c_str());
-  return std::nullopt;
+// A VST 2 library by its file, or an LV2 plug-in by its URI or bundle folder.
+std::unique_ptr<RenderTarget> openTarget(HostSession& session, const std::string& plugin, std::string& error) {
+#ifdef TAPIR_HOST_LV2
+  if (lv2::namesLv2Plugin(plugin)) return lv2::openLv2Target(session, plugin, error);
+#endif
+  if (!session.open(plugin, error)) return nullptr;
+  return std::make_unique<VstTarget>(session);
 }
 
 void printSummary(HostSession& session, const Renderer& renderer, const RenderOptions& opts, int64_t total,
@@ -93,20 +91,19 @@ int runRender(const std::vector<std::string>& args) {
   if (total <= 0) return fail(opts.inPath + " holds no audio; give --seconds to render silence");
 
   HostSession session(rate, opts.block);
-  if (!session.open(opts.plugin, error)) return fail(error);
-  AEffect* fx = session.effect();
-  if (fx->numOutputs <= 0 || fx->numOutputs > kMaxChannels || fx->numInputs < 0 || fx->numInputs > kMaxChannels)
+  std::unique_ptr<RenderTarget> target = openTarget(session, opts.plugin, error);
+  if (!target) return fail(error);
+  int32_t numInputs = target->numInputs(), numOutputs = target->numOutputs(), numPrograms = target->numPrograms();
+  if (numOutputs <= 0 || numOutputs > kMaxChannels || numInputs < 0 || numInputs > kMaxChannels)
     return fail(formatText("the plug-in declares %d inputs and %d outputs; the host renders 0 to %d inputs and 1 "
                            "to %d outputs",
-                           fx->numInputs, fx->numOutputs, kMaxChannels, kMaxChannels));
+                           numInputs, numOutputs, kMaxChannels, kMaxChannels));
   if (opts.program) {
-    if (*opts.program >= fx->numPrograms)
-      return fail(fx->numPrograms <= 0 ? formatText("--program %d: the plug-in has no programs", *opts.program)
-                                       : formatText("--program %d: the plug-in has %d programs (0 to %d)",
-                                                    *opts.program, fx->numPrograms, fx->numPrograms - 1));
-    session.dispatch(effBeginSetProgram);
-    session.dispatch(effSetProgram, 0, *opts.program);
-    session.dispatch(effEndSetProgram);
+    if (*opts.program >= numPrograms)
+      return fail(numPrograms <= 0 ? formatText("--program %d: the plug-in has no programs", *opts.program)
+                                   : formatText("--program %d: the plug-in has %d programs (0 to %d)",
+                                                *opts.program, numPrograms, numPrograms - 1));
+    target->selectProgram(*opts.program);
   }
 
   std::vector<ScriptEvent> events;
@@ -114,9 +111,9 @@ int runRender(const std::vector<std::string>& args) {
     ScriptContext context;
     context.sampleRate = rate;
     context.lengthFrames = total;
-    context.numPrograms = fx->numPrograms;
+    context.numPrograms = numPrograms;
     context.findParameter = [&](const std::string& name, std::string& why) {
-      return findParameterByName(session, name, why);
+      return target->findParameter(name, why);
     };
     if (!parseScript(opts.scriptPath, context, events, error)) return fail(error);
   }
@@ -131,16 +128,13 @@ int runRender(const std::vector<std::string>& args) {
   }
 
   WavWriter out;
-  if (!out.open(opts.outPath, static_cast<uint32_t>(std::llround(rate)), static_cast<uint16_t>(fx->numOutputs),
-                error))
+  if (!out.open(opts.outPath, static_cast<uint32_t>(std::llround(rate)), static_cast<uint16_t>(numOutputs), error))
     return fail(error);
 
-  Renderer renderer(opts, session, input, total);
-  session.dispatch(effMainsChanged, 0, 1);  // resume
-  session.dispatch(effStartProcess);
+  Renderer renderer(opts, session, *target, input, total);
+  target->start();
   bool rendered = renderer.run(events, out, error);
-  session.dispatch(effStopProcess);
-  session.dispatch(effMainsChanged, 0, 0);  // suspend
+  target->stop();
   session.setLog(nullptr);
   if (!rendered || !out.commit(error)) return fail(error);
   printSummary(session, renderer, opts, total, events.size());

@@ -1,7 +1,7 @@
 // Events act at their exact sample: the host ends the block there, applies the events, and goes on
 // with a new block, as hosts with sample-accurate automation do. MIDI events at that sample are
-// handed over (effProcessEvents, deltaFrames 0 = the block's first sample) before the block's audio;
-// with --midi-deltas they ride inside the block at their offset instead, as most hosts send MIDI.
+// handed over at offset 0 of the new block (the block's first sample) before its audio; with
+// --midi-deltas they ride inside the block at their offset instead, as most hosts send MIDI.
 #include "host/Renderer.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ constexpr double kProgressAbove = 10.0;  // seconds of audio; shorter renders st
 
 void Renderer::prepareBuffers() {
   int32_t block = host.blockSize();
-  inputs.assign(static_cast<size_t>(fx->numInputs), std::vector<float>(static_cast<size_t>(block)));
-  outputs.assign(static_cast<size_t>(fx->numOutputs), std::vector<float>(static_cast<size_t>(block)));
+  inputs.assign(static_cast<size_t>(target.numInputs()), std::vector<float>(static_cast<size_t>(block)));
+  outputs.assign(static_cast<size_t>(target.numOutputs()), std::vector<float>(static_cast<size_t>(block)));
   inputPointers.clear();
   outputPointers.clear();
   for (auto& channel : inputs) inputPointers.push_back(channel.data());
@@ -39,11 +39,7 @@ bool Renderer::run(const std::vector<ScriptEvent>& events, WavWriter& out, std::
     int64_t end = blockEnd(position, next, events);
     auto frames = static_cast<int32_t>(end - position);
     fillInput(position, frames);
-    if (!midi.empty()) {
-      host.dispatch(effProcessEvents, 0, 0, midi.list());
-    }
     processBlock(frames);
-    midi.clear();
     if (!emitBlock(frames, out, error)) return false;
     logWatch();
     host.timeLine().advance(frames);
@@ -65,7 +61,7 @@ int64_t Renderer::blockEnd(int64_t position, size_t& next, const std::vector<Scr
     host.setRenderSample(e.sample);
     host.logLine("script %d: %s", e.line, e.text.c_str());
     host.setRenderSample(position);
-    midi.add(e.midi, static_cast<int32_t>(e.sample - position));
+    target.addMidi(e.midi, static_cast<int32_t>(e.sample - position));
   }
   return end;
 }
@@ -74,30 +70,17 @@ void Renderer::applyEvent(const ScriptEvent& e) {
   host.logLine("script %d: %s", e.line, e.text.c_str());
   TimeLine& timeLine = host.timeLine();
   switch (e.action) {
-    case Action::Param:
-      if (fx->setParameter) fx->setParameter(fx, e.index, e.value);
-      break;
+    case Action::Param: target.setParameter(e.index, e.value); break;
+    case Action::Port: target.setPortValue(e.index, e.value); break;
     case Action::Load:
     case Action::Save:
-      // A person choosing a file works a dialog while the host stands still: the plug-in is
-      // suspended for the command, so that it does the file work at once, off its audio path,
-      // and the render stays the same from run to run.
-      host.offerFile(e.path, e.action == Action::Load ? kVstFileLoad : kVstFileSave);
-      host.dispatch(effMainsChanged, 0, 0);
-      if (fx->setParameter) fx->setParameter(fx, e.index, 1.0f);
-      host.dispatch(effMainsChanged, 0, 1);
-      if (!host.fileOfferTaken()) {
+      if (!target.fileCommand(e.action == Action::Load, e.index, e.path)) {
         std::fprintf(stderr, "tapir-host: warning: script line %d: the plug-in did not ask for a file\n", e.line);
         host.logLine("script %d: the plug-in did not ask for a file", e.line);
       }
-      host.withdrawFile();
       break;
-    case Action::Program:
-      host.dispatch(effBeginSetProgram);
-      host.dispatch(effSetProgram, 0, e.index);
-      host.dispatch(effEndSetProgram);
-      break;
-    case Action::Midi: midi.add(e.midi, 0); break;
+    case Action::Program: target.selectProgram(e.index); break;
+    case Action::Midi: target.addMidi(e.midi, 0); break;
     case Action::Tempo: timeLine.setTempo(e.number); break;
     case Action::Play: timeLine.play(); break;
     case Action::Stop: timeLine.stop(); break;
@@ -123,11 +106,7 @@ void Renderer::fillInput(int64_t at, int32_t frames) {
 
 void Renderer::processBlock(int32_t frames) {
   for (auto& channel : outputs) std::fill(channel.begin(), channel.begin() + frames, 0.0f);
-  host.setInsideProcess(true);
-  bool replacing = (fx->flags & effFlagsCanReplacing) && fx->processReplacing;
-  if (replacing) fx->processReplacing(fx, inputPointers.data(), outputPointers.data(), frames);
-  else if (fx->process) fx->process(fx, inputPointers.data(), outputPointers.data(), frames);
-  host.setInsideProcess(false);
+  target.process(inputPointers.data(), outputPointers.data(), frames);
 }
 
 bool Renderer::emitBlock(int32_t frames, WavWriter& out, std::string& error) {
@@ -144,10 +123,12 @@ bool Renderer::emitBlock(int32_t frames, WavWriter& out, std::string& error) {
 }
 
 void Renderer::logWatch() {
-  if (opts.watch.empty() || !fx->getParameter) return;
+  if (opts.watch.empty()) return;
   std::string line = "watch";
-  for (int index : opts.watch)
-    line += formatText(" %d=%.9g", index, static_cast<double>(fx->getParameter(fx, index)));
+  for (int index : opts.watch) {
+    auto value = target.readParameter(index);
+    line += value ? formatText(" %d=%.9g", index, static_cast<double>(*value)) : formatText(" %d=-", index);
+  }
   host.logLine("%s", line.c_str());
 }
 

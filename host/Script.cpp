@@ -107,9 +107,9 @@ unsigned char midiData(const std::string& word, const char* what) {
 // The command part of a line (everything after the time).
 void parseCommand(const std::vector<std::string>& w, const ScriptContext& context, ScriptEvent& e) {
   const std::string& verb = w[1];
-  if (verb == "param") {
-    expectWords(w, 4, "TIME param INDEX-OR-NAME VALUE");
-    e.action = Action::Param;
+  if (verb == "param" || verb == "port") {
+    expectWords(w, 4, verb == "param" ? "TIME param INDEX-OR-NAME VALUE" : "TIME port INDEX-OR-NAME VALUE");
+    e.action = verb == "param" ? Action::Param : Action::Port;
     if (parseInteger(w[2])) {
       e.index = static_cast<int32_t>(integerIn(w[2], 0, kMaxParameterIndex, "a parameter index"));
     } else {
@@ -164,7 +164,7 @@ void parseCommand(const std::vector<std::string>& w, const ScriptContext& contex
     if (e.number < 0) throw LineError{"a beat position cannot be negative"};
   } else {
     throw LineError{"unknown command '" + verb +
-                    "' (known: param, load, save, program, note, note-off, cc, midi-program, tempo, play, "
+                    "' (known: param, port, load, save, program, note, note-off, cc, midi-program, tempo, play, "
                     "stop, locate)"};
   }
 }

@@ -9,7 +9,7 @@
 
 namespace host {
 
-enum class Action { Param, Load, Save, Program, Midi, Tempo, Play, Stop, Locate };
+enum class Action { Param, Port, Load, Save, Program, Midi, Tempo, Play, Stop, Locate };
 
 struct ScriptEvent {
   int line = 0;

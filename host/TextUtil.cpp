@@ -68,4 +68,19 @@ std::optional<std::vector<int>> parseIndexList(const std::string& text) {
   return out;
 }
 
+std::optional<int32_t> findByName(const std::vector<std::string>& names, const std::string& name, std::string& why) {
+  std::vector<int32_t> exact, loose;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string candidate = trim(names[i]);
+    if (candidate == name) exact.push_back(static_cast<int32_t>(i));
+    else if (lowerCase(candidate) == lowerCase(name)) loose.push_back(static_cast<int32_t>(i));
+  }
+  const auto& found = exact.empty() ? loose : exact;
+  if (found.size() == 1) return found.front();
+  why = found.empty() ? "no parameter is named '" + name + "'"
+                      : formatText("%zu parameters are named '%s'; write the index instead", found.size(),
+                                   name.c_str());
+  return std::nullopt;
+}
+
 }  // namespace host

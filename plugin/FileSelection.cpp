@@ -1,12 +1,14 @@
 #include "plugin/FileSelection.h"
 
-#include <cstring>
+#include <atomic>
 #include <memory>
 
 #include "vst/AudioEffectX.h"
 #include "vst/VstStrings.h"
 
 namespace {
+
+std::atomic<SystemFileDialog> systemDialog{nullptr};
 
 void describeWaveType(VstFileType& type) {
   vstStringCopy(type.name, "Wave File", sizeof(type.name) - 1);
@@ -24,7 +26,8 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   path[0] = '\0';
   VstFileType waveType{};
   describeWaveType(waveType);
-  auto returnPath = std::make_unique<char[]>(1024);
+  constexpr int32_t kReturnPathSize = 1024;
+  auto returnPath = std::make_unique<char[]>(kReturnPathSize);
   VstFileSelect request{};
   request.command = load ? kVstFileLoad : kVstFileSave;
   request.type = kVstFileType;
@@ -33,13 +36,19 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   vstStringCopy(request.title, load ? "Load a loop from a .wav file" : "Save this loop to a .wav file",
                 sizeof(request.title) - 1);
   request.returnPath = returnPath.get();
-  request.sizeReturnPath = 1024;
+  request.sizeReturnPath = kReturnPathSize;
 
-  if (!effect->canHostDo("openFileSelector") || !effect->canHostDo("closeFileSelector")) return false;
-  bool chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
-  returnPath[1023] = '\0';
+  const bool hostSelects =
+      effect->canHostDo("openFileSelector") && effect->canHostDo("closeFileSelector");
+  const SystemFileDialog dialog = systemDialog.load();
+  bool chosen = false;
+  if (hostSelects) chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
+  else if (dialog) chosen = dialog(effect, &request) > 0;
+  returnPath[kReturnPathSize - 1] = '\0';
   chosen = chosen && returnPath[0] != '\0';
   if (chosen) vstStringCopy(path, returnPath.get(), pathSize - 1);
-  effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
+  if (hostSelects) effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
   return chosen;
 }
+
+void setSystemFileDialog(SystemFileDialog dialog) { systemDialog.store(dialog); }

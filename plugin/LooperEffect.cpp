@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "editor/LooperEditor.h"
 #include "engine/NoiseTables.h"
+#include "vst/AEffEditor.h"
 #include "vst/VstStrings.h"
 
 #if defined(_WIN32)
@@ -55,8 +55,6 @@ LooperEffect::LooperEffect(audioMasterCallback master)
   resetLoop(1);
   publishStatus();
   complete = true;
-
-  setEditor(new (std::nothrow) LooperEditor(this));
 }
 
 LooperEffect::~LooperEffect() {

@@ -2,6 +2,7 @@
 // instance and drives the returned effect record from then on.
 #include <new>
 
+#include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
 #include "vst/ModuleHandle.h"
 
@@ -22,6 +23,7 @@ TAPIR_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
       delete effect;
       return nullptr;
     }
+    attachEditor(*effect);  // without memory for it, the effect runs without a window
     return effect->getAeffect();
   } catch (...) {
     return nullptr;

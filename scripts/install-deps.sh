@@ -11,12 +11,17 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  # rate conversion of loop files
+  libsoxr-dev
   # editor toolkit: X11 layer, font raster, font
   libx11-dev libstb-dev fonts-liberation2
   # interoperation and pictures
   sox xvfb x11-apps imagemagick
   # third-party hosts and plug-ins that prove the ABI
   ardour lsp-plugins-vst dpf-plugins-vst
+  # the LV2 plug-in: headers, lilv (tapir-host's LV2 back end, lv2info/lv2ls/lv2bench), jalv under
+  # JACK, and third-party LV2 plug-ins that prove the back end
+  lv2-dev liblilv-dev lilv-utils jalv jackd2 lsp-plugins-lv2 ardour-lv2-plugins
   # Windows builds
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
 )

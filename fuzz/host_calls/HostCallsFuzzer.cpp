@@ -15,6 +15,7 @@
 
 #include "control/MidiEvents.h"
 #include "fuzz/host_calls/LoopInvariants.h"
+#include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
@@ -344,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     currentHost = &fresh->host;
     fresh->fx = std::make_unique<LooperEffect>(fuzzHost);
     if (!fresh->fx->isComplete()) fail("no effect could be built");
+    attachEditor(*fresh->fx);  // as the library does: the key and editor calls reach it
     fresh->record = fresh->fx->getAeffect();
     return fresh;
   }();

@@ -108,10 +108,12 @@ TEST_F(Binding, FeedbackAndFadeLabels) {
   frame().mouseMoved(CPoint(d.left + 7, d.bottom + 30), kLButton);
   frame().mouseUp(CPoint(d.left + 7, d.bottom + 30), 0);
   EXPECT_EQ(fx.getParameter(kFadeTime), 0.0f);
+  editor.idle();  // the effect's report of the drag must not take the label back to "1 spl"
   char display[64] = {}, label[64] = {};
   fx.getParameterDisplay(kFadeTime, display);
   fx.getParameterLabel(kFadeTime, label);
   EXPECT_EQ(std::string(c().fadeLabel->getText()), std::string(display) + label);
+  EXPECT_STREQ(c().fadeLabel->getText(), "1 sample");
 }
 
 TEST_F(Binding, ButtonsSendThroughTheHostAndTheTapButtonSendsHalfAtThePressOnly) {

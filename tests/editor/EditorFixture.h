@@ -1,5 +1,6 @@
 // The looper with its editor open in memory (no window), a host that records automation, and an
-// effect that records every parameter write it receives, whoever makes it.
+// effect that records every parameter write it receives, whoever makes it. The editor is attached
+// to the effect as the library does it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "editor/LooperEditor.h"
+#include "plugin/EffectEditor.h"
+#include "plugin/LooperEffect.h"
 #include "support/FakeHost.h"
 
 #if defined(_WIN32)
@@ -30,6 +33,12 @@ inline bool underEmulatedWine() {
 #endif
 }
 
+// The editor the library gives an effect.
+inline LooperEditor& editorOf(LooperEffect& effect) {
+  EXPECT_TRUE(attachEditor(effect));
+  return *static_cast<LooperEditor*>(effect.getEditor());
+}
+
 struct Write {
   int32_t index;
   float value;
@@ -49,7 +58,7 @@ class EditorTest : public ::testing::Test {
  protected:
   FakeHost host;
   RecordingEffect fx{FakeHost::callback};
-  LooperEditor& editor = *static_cast<LooperEditor*>(fx.getEditor());
+  LooperEditor& editor = editorOf(fx);
 
   ~EditorTest() override { editor.close(); }
 

@@ -38,7 +38,7 @@ void runAutomation(LooperEffect& fx, const std::atomic<bool>& stop) {
 TEST(EditorThreads, OpenIdleClickTypeAndCloseWhileAudioAndAutomationRun) {
   if (underEmulatedWine()) return;  // said on stderr (GTEST_SKIP itself crashes there)
   LooperEffect fx(quietHost);
-  auto& editor = *static_cast<LooperEditor*>(fx.getEditor());
+  auto& editor = editorOf(fx);
   fx.dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
   std::atomic<bool> stop{false};
   std::thread audio(runAudio, std::ref(fx), std::cref(stop));

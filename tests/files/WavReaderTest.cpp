@@ -147,7 +147,7 @@ TEST(WavReader, RefusesWhatItCannotReadSafely) {
        WavReadStatus::badBlockAlign},
       {"compressed (ADPCM)",
        WavImage::riff().chunk("fmt ", formatBody(2, 2, 44100, 4, 4)).chunk("data", data).done(),
-       WavReadStatus::unsupportedFormat},
+       WavReadStatus::compressedFormat},
       {"40-bit integers",
        WavImage::riff().chunk("fmt ", formatBody(1, 1, 44100, 5, 40)).chunk("data", data).done(),
        WavReadStatus::unsupportedFormat},

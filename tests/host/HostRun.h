@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestWav.h"
+
 namespace hosttest {
 
 namespace fs = std::filesystem;
@@ -71,31 +73,7 @@ class HostTest : public ::testing::Test {
 };
 
 // 16-bit PCM, one array per channel.
-inline void writeWav16(const fs::path& path, const std::vector<std::vector<float>>& channels, uint32_t rate) {
-  uint16_t count = static_cast<uint16_t>(channels.size());
-  uint32_t frames = static_cast<uint32_t>(channels[0].size());
-  uint32_t dataBytes = frames * count * 2;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(count);
-  u32(rate);
-  u32(rate * count * 2);
-  u16(static_cast<uint16_t>(count * 2));
-  u16(16);
-  out.write("data", 4);
-  u32(dataBytes);
-  for (uint32_t i = 0; i < frames; ++i)
-    for (const auto& channel : channels) {
-      float v = std::fmax(-1.0f, std::fmin(1.0f, channel[i]));
-      u16(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(v * 32767.0f))));
-    }
-}
+using testwav::writeWav16;
 
 struct Rendered {
   uint32_t rate = 0;

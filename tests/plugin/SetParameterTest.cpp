@@ -135,7 +135,6 @@ TEST_F(SetParameter, RecordModeStopsRecordingAndEndpointsResets) {
 
 TEST_F(SetParameter, EveryWriteReachesTheEditorEvenCommandsAndUnknownIndexes) {
   auto* editor = new RecordingEditor(&fx);
-  delete fx.getEditor();
   fx.setEditor(editor);  // owned by the effect from now on
   for (int32_t index : {0, 36, 40, 44, 100, -3}) fx.setParameter(index, 0.25f);
   ASSERT_EQ(editor->seen.size(), 6u);

@@ -288,7 +288,7 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   theHost = &host;
   auto fx = std::make_unique<LooperEffect>(hostCallback);
   ASSERT_TRUE(fx->isComplete());
-  auto* editor = static_cast<LooperEditor*>(fx->getEditor());
+  auto* editor = &editorOf(*fx);
   ASSERT_NE(editor, nullptr);
   AEffect* effect = fx->getAeffect();
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);

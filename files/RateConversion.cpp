@@ -1,0 +1,136 @@
+#include "files/RateConversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+
+#ifdef TAPIR_HAVE_SOXR
+#include <soxr.h>
+#endif
+
+namespace {
+
+constexpr double kWidestRatio = 256.0;
+
+bool usableRates(double fromRate, double toRate) {
+  if (!std::isfinite(fromRate) || !std::isfinite(toRate) || fromRate <= 0.0 || toRate <= 0.0) {
+    return false;
+  }
+  const double ratio = toRate / fromRate;
+  return ratio <= kWidestRatio && ratio >= 1.0 / kWidestRatio;
+}
+
+bool isWholeNumber(double value) { return value == std::floor(value) && value < 1e9; }
+
+// Frames of the loop put before and after it, so that the filter sees across the seam. Padding must
+// become a whole number of frames at the new rate, or the result would be shifted by a fraction of
+// a frame: a multiple of fromRate / gcd(fromRate, toRate). Rates that are not whole numbers, or
+// whose smallest whole step is very long, get none (the seam then sees silence beyond the ends).
+size_t seamPadding(double fromRate, double toRate) {
+  constexpr size_t kEnoughForTheFilter = 4096;
+  constexpr size_t kLongestStep = 1u << 20;
+  if (!isWholeNumber(fromRate) || !isWholeNumber(toRate)) return 0;
+  const auto from = static_cast<uint64_t>(fromRate);
+  const auto to = static_cast<uint64_t>(toRate);
+  const uint64_t step = from / std::gcd(from, to);
+  if (step > kLongestStep) return 0;
+  return static_cast<size_t>((kEnoughForTheFilter + step - 1) / step * step);
+}
+
+// The loop with padding frames of its own end before it and of its own start after it (the loop
+// repeated as often as a short one needs).
+std::vector<float> wrappedAround(const float* samples, size_t frames, size_t padding) {
+  std::vector<float> padded(frames + 2 * padding);
+  for (size_t i = 0; i < padded.size(); ++i) {
+    const size_t distance = (i + frames * (padding / frames + 1) - padding) % frames;
+    padded[i] = samples[distance];
+  }
+  return padded;
+}
+
+#ifdef TAPIR_HAVE_SOXR
+
+RateConversionStatus resample(const std::vector<float>& left, const std::vector<float>& right,
+                              double fromRate, double toRate, StereoFrames& out) {
+  const size_t outFrames = convertedLength(left.size(), fromRate, toRate);
+  out.left.assign(outFrames, 0.0f);
+  out.right.assign(outFrames, 0.0f);
+  const float* inputs[2] = {left.data(), right.data()};
+  float* outputs[2] = {out.left.data(), out.right.data()};
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);  // no threads of its own
+  size_t taken = 0;
+  size_t made = 0;
+  const soxr_error_t error = soxr_oneshot(fromRate, toRate, 2, inputs, left.size(), &taken, outputs,
+                                          outFrames, &made, &io, &quality, &runtime);
+  return error == nullptr && made == outFrames ? RateConversionStatus::ok
+                                               : RateConversionStatus::failed;
+}
+
+#else
+
+RateConversionStatus resample(const std::vector<float>&, const std::vector<float>&, double, double,
+                              StereoFrames&) {
+  return RateConversionStatus::unavailable;
+}
+
+#endif
+
+}  // namespace
+
+const char* describeRateConversionStatus(RateConversionStatus status) {
+  switch (status) {
+    case RateConversionStatus::ok: return "ok";
+    case RateConversionStatus::unavailable: return "sample rate differs (no converter)";
+    case RateConversionStatus::badRate: return "unusable sample rate";
+    case RateConversionStatus::outOfMemory: return "out of memory";
+    case RateConversionStatus::failed: return "rate conversion failed";
+  }
+  return "unknown";
+}
+
+bool rateConversionAvailable() {
+#ifdef TAPIR_HAVE_SOXR
+  return true;
+#else
+  return false;
+#endif
+}
+
+size_t convertedLength(size_t frames, double fromRate, double toRate) {
+  if (frames == 0 || !usableRates(fromRate, toRate)) return 0;
+  const double length = std::round(static_cast<double>(frames) * toRate / fromRate);
+  return std::max<size_t>(1, static_cast<size_t>(length));
+}
+
+RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
+                                     double fromRate, double toRate, StereoFrames& out) {
+  out = StereoFrames{};
+  if (!usableRates(fromRate, toRate)) return RateConversionStatus::badRate;
+  if (frames == 0) return RateConversionStatus::ok;
+  try {
+    if (fromRate == toRate) {
+      out.left.assign(left, left + frames);
+      out.right.assign(right, right + frames);
+      return RateConversionStatus::ok;
+    }
+    if (!rateConversionAvailable()) return RateConversionStatus::unavailable;
+    const size_t padding = seamPadding(fromRate, toRate);
+    StereoFrames wide;
+    const RateConversionStatus status =
+        resample(wrappedAround(left, frames, padding), wrappedAround(right, frames, padding),
+                 fromRate, toRate, wide);
+    if (status != RateConversionStatus::ok) return status;
+    // The padding became a whole number of frames at the new rate; what lies between is the loop.
+    const auto skip = static_cast<std::ptrdiff_t>(convertedLength(padding, fromRate, toRate));
+    const size_t length = convertedLength(frames, fromRate, toRate);
+    out.left.assign(wide.left.begin() + skip, wide.left.begin() + skip + length);
+    out.right.assign(wide.right.begin() + skip, wide.right.begin() + skip + length);
+  } catch (const std::bad_alloc&) {
+    out = StereoFrames{};
+    return RateConversionStatus::outOfMemory;
+  }
+  return RateConversionStatus::ok;
+}

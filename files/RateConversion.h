@@ -1,0 +1,40 @@
+// Converting a loop to another sample rate: a loop file made at 48 kHz played in a 44.1 kHz session,
+// or the loop kept across a host's change of rate. High quality (libsoxr, 20-bit precision, linear
+// phase), stereo, and only ever off the audio thread: it allocates and takes its time.
+//
+// The audio is treated as a loop: the filter that interpolates the start sees the end of the loop
+// before it, and the end sees the start after it, so the seam stays as clean as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class RateConversionStatus {
+  ok,
+  unavailable,  // this build has no converter (the Windows library)
+  badRate,      // a rate that is not a positive finite number, or a ratio beyond 1:256
+  outOfMemory,
+  failed,       // the converter refused
+};
+
+// A short reason for the user.
+const char* describeRateConversionStatus(RateConversionStatus status);
+
+// [any thread] Whether this build can convert rates at all.
+bool rateConversionAvailable();
+
+// [any thread] The length a loop of frames frames has at the new rate: frames x to / from,
+// rounded to the nearest frame (at least 1 for a loop that had any).
+size_t convertedLength(size_t frames, double fromRate, double toRate);
+
+struct StereoFrames {
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+// [any thread but the audio thread] Converts a loop of frames frames (left and right) from fromRate
+// to toRate into out (convertedLength frames each). Equal rates copy the samples unchanged, bit
+// for bit. On any failure out is left empty.
+RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
+                                     double fromRate, double toRate, StereoFrames& out);

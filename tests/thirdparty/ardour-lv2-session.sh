@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Ardour's own headless tools load the LV2 plug-in natively, record a loop through its control
+# ports at 48 kHz and export the session; the exported sound is checked.
+# Usage: ardour-lv2-session.sh BUNDLE_FOLDER URI SCRATCH_DIR
+#
+# ardour7-lua (Ardour's Lua session runner) builds the session (ardour-lv2-session.lua): noise into
+# the looper, a record press at 1.024 s (in the second half of a beat at the default 102.5 BPM: the
+# take starts on the next beat), the play command at 3.072 s (the first loop closes on whole beats
+# and the take ends), and the dry signal turned off at 4.096 s, after which only the loop sounds.
+# ardour7-export renders the session range to a float WAV. The check: the loop is heard after the
+# dry signal is gone, and it repeats with a period of a whole number of beats at 48 kHz.
+set -euo pipefail
+BUNDLE=$(realpath "$1")
+URI=$2
+SCRATCH=$3
+RATE=48000
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v ardour7-lua >/dev/null || fail "ardour7-lua not found (Debian package ardour)"
+command -v ardour7-export >/dev/null || fail "ardour7-export not found (Debian package ardour)"
+
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH/home"
+export HOME="$SCRATCH/home"                     # Ardour's own configuration stays in the scratch
+export LV2_PATH="$(dirname "$BUNDLE"):/usr/lib/lv2"  # the bundle under test, and Ardour's own
+export TAPIR_SESSION_DIR="$SCRATCH/session" TAPIR_SESSION_NAME=looper TAPIR_PLUGIN_URI="$URI"
+export TAPIR_RECORD_AT=49152 TAPIR_PLAY_AT=147456 TAPIR_DRY_OFF_AT=196608 TAPIR_LENGTH=$((RATE * 9))
+
+ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" 2>&1 | tee "$SCRATCH/lua.log" | grep -v '^\[WARNING\]' || true
+grep -q "session saved" "$SCRATCH/lua.log" || fail "ardour7-lua did not build the session"
+SESSION_FILE="$TAPIR_SESSION_DIR/$TAPIR_SESSION_NAME.ardour"
+grep -q "$URI" "$SESSION_FILE" || fail "the session holds no $URI"
+# The range the script added becomes the session range, which is what the export renders.
+sed -i 's/name="range1" \(.*\)flags="IsRangeMarker"/name="session" \1flags="IsSessionRange"/' "$SESSION_FILE"
+grep -q 'flags="IsSessionRange"' "$SESSION_FILE" || fail "no session range"
+
+ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" \
+  >"$SCRATCH/export.log" 2>&1 || { cat "$SCRATCH/export.log"; fail "ardour7-export failed"; }
+[ -s "$SCRATCH/export.wav" ] || fail "no export"
+
+python3 - "$SCRATCH/export.wav" "$RATE" "$TAPIR_DRY_OFF_AT" <<'PY'
+import array, struct, sys
+
+path, rate, dry_off = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(path, "rb").read()
+assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", "not a WAV file"
+pos, channels, fmt, samples = 12, 0, 0, None
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    body = data[pos + 8:pos + 8 + size]
+    if tag == b"fmt ":
+        fmt, channels, file_rate = struct.unpack("<HHI", body[:8])
+        assert file_rate == rate, f"exported at {file_rate} Hz"
+    elif tag == b"data":
+        samples = array.array("f")
+        samples.frombytes(body[:len(body) // 4 * 4])
+    pos += 8 + size + (size & 1)
+assert fmt in (3, 0xFFFE) and samples is not None, "expected 32-bit float samples"
+left = samples[0::channels]
+
+def rms(a, b):
+    seg = left[a:b]
+    return (sum(x * x for x in seg) / max(len(seg), 1)) ** 0.5
+
+before = rms(rate // 2, rate)                 # dry noise, nothing recorded yet
+after = rms(dry_off + 4096, dry_off + rate)   # the dry signal is gone: only the loop
+print(f"level before recording {before:.4f}, after the dry signal is off {after:.4f}")
+assert before > 0.01, "no input reached the looper"
+assert after > 0.1 * before, "nothing was recorded: the looper is silent once the dry signal is off"
+
+# The loop repeats: find the whole number of beats whose length at 48 kHz is the period.
+beat = rate * 60.0 / 102.5                    # the default tempo (102.49999836 BPM)
+start, window = dry_off + 4096, rate // 2
+def likeness(period):
+    a, b = left[start:start + window], left[start + period:start + period + window]
+    num = sum(x * y for x, y in zip(a, b))
+    den = (sum(x * x for x in a) * sum(y * y for y in b)) ** 0.5
+    return num / den if den else 0.0
+found = [(k, p) for k in range(1, 9) for p in range(int(k * beat) - 2, int(k * beat) + 3) if likeness(p) > 0.999]
+print("loop period (beats, samples):", found)
+assert found, "the output does not repeat with a whole number of beats at 48 kHz"
+PY
+echo "Ardour recorded and exported a loop through $URI"
