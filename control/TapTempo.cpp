@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "control/TapTempo.h"
+#include "engine/Metronome.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
@@ -47,11 +48,7 @@ void LooperEffect::tap(float /*value: a tap is a tap, pressed or not*/) {
   // The click: at most one every sixth of a second, counting beat clicks too.
   if (static_cast<double>(TIME - lastMetTime) > sampleRate / 6.0) {
     const int32_t note = std::min(midiNumber(kMetronomeNote), 127);
-    const auto velocity = static_cast<int32_t>(127.0f * unitValue(param(kMetronomeVolume)));
-    const int32_t channel = midiChannel();
-    sendMidiEvent(0x90 | channel, note, velocity, 0);
-    metNoteChannel = channel;
-    metNoteNumber = note;
+    sendClickNoteOn(midiChannel(), note, clickVelocity(param(kMetronomeVolume)));
     metPos = 0;
   }
 

@@ -130,6 +130,11 @@ class LooperEffect : public AudioEffectX, public LoopState {
   template <class Output>
   void runBlock(float** inputs, float** outputs, int32_t sampleFrames);
   template <class Output>
+  void runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+                              int32_t frames);
+  template <class Output>
   void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
   template <class Output>
   void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
@@ -144,6 +149,7 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
   void startWaitingRecording();
+  void sendClickNoteOn(int32_t channel, int32_t note, int32_t velocity);
   void metronomeClick(const BlockSettings& s);
   void metronomeNoteOffIfDue();
   // Record press branches (engine/RecordControl.cpp).
@@ -153,6 +159,11 @@ class LooperEffect : public AudioEffectX, public LoopState {
   void startOverdub();
   void announceBeats();
   int32_t beatOffsetFromHost(const VstTimeInfo* host, int32_t add) const;
+
+  // Stand-ins for the channels a host leaves out of a block: silence to read, scratch to write.
+  static constexpr int32_t kScratchFrames = 256;
+  float silentInput[kScratchFrames] = {};
+  float discardedOutput[kScratchFrames] = {};
 
   friend class LooperEffectTestAccess;
 };
