@@ -160,7 +160,7 @@ void LooperEditor::numberTyped(CTextEdit* field) {
   const int32_t tag = field->getTag();
   const double typed = std::atof(field->getText().c_str());  // a leading number, else 0
   send(tag, valueForTyped(tag, typed));
-  showParameter(tag, 0.0f);  // what the effect kept, which may be the old number
+  showParameter(tag, 0.0f);  // what the looper kept, which may be the old number
 }
 
 // Tap tempo only exists in "Tap Tempo"; pause has no meaning in "Transport Lock", where the host's
@@ -217,11 +217,21 @@ void LooperEditor::idle() {
 }
 
 void LooperEditor::timerTick() {
+  if (!frame) return;
+  PaintGuard guard(frame->paintLock());  // a tick of the timer thread in progress ends first
+  showMovingDisplays();
+}
+
+void LooperEditor::timerTickIfFree() {
   CFrame* owner = frame;
   if (!owner) return;
   // Never wait for the GUI thread: a tick that finds it painting is skipped, the next catches up.
   std::unique_lock<std::recursive_mutex> guard(owner->paintLock(), std::try_to_lock);
   if (!guard.owns_lock()) return;
+  showMovingDisplays();
+}
+
+void LooperEditor::showMovingDisplays() {
   EditorControls& c = controls;
   if (!c.beatLamp || !c.aboutScreen || !c.beatLabel || !c.peakMeter || !c.positionBar) return;
   const float beatLight = looper->status(kStatusMetronomeLight);

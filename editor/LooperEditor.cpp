@@ -151,7 +151,7 @@ bool LooperEditor::open(void* parentWindow) {
     windowOpen = true;
     refreshControls();
   }
-  timer.start(std::chrono::microseconds(kTimerPeriodMicroseconds), [this] { timerTick(); });
+  timer.start(std::chrono::microseconds(kTimerPeriodMicroseconds), [this] { timerTickIfFree(); });
   return true;
 }
 

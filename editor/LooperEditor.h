@@ -40,11 +40,12 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   // [any thread] The looper tells of a parameter write; shown at the next idle. Never waits.
   void setParameter(int32_t index, float value) override;
 
-  // [GUI thread] Sets every bound control from the effect (all parameters but the buttons).
+  // [GUI thread] Sets every bound control from the looper (all parameters but the buttons).
   virtual void refreshControls();
   // [GUI thread] The user changed a control.
   void valueChanged(CDrawContext* context, CControl* control) override;
-  // [timer thread, or the GUI thread] Position bar, beat lamp and beat number.
+  // [GUI thread] Position bar, beat lamp and beat number now, as the refresh timer shows them;
+  // waits for a tick of the timer in progress, so what it shows is the latest status.
   void timerTick();
 
   // The controls while the window is open (all null while it is closed).
@@ -53,6 +54,10 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
 
  private:
   void createControls();
+  // [timer thread] The refresh timer's tick: skipped while the GUI thread holds the paint lock.
+  void timerTickIfFree();
+  // [under the paint lock] Position bar, beat lamp and beat number from the published status.
+  void showMovingDisplays();
   // [GUI thread, under the paint lock] What a parameter write looks like on the controls.
   void showParameter(int32_t index, float value);
   void showMarkedParameters();

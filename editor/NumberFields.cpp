@@ -31,7 +31,7 @@ float valueForTyped(int32_t tag, double x) {
   constexpr double kHalfNoteStep = static_cast<double>(0.5f / 127.0f);
   constexpr double kHalfChannelStep = static_cast<double>(0.5f / 15.0f);
   constexpr double kHalfTapStep = 0.0625;
-  x = std::clamp(x, -1.0e9, 1.0e9);  // a typed 1e999 stays a finite value (the effect limits it)
+  x = std::clamp(x, -1.0e9, 1.0e9);  // a typed 1e999 stays a finite value (the looper limits it)
   if (tag == kLengthOfBeat) return static_cast<float>((x - 50.0) / 250.0);
   if (tag == kMidiChannel) return static_cast<float>((x - 1.0) / kChannelSteps + kHalfChannelStep);
   if (tag == kMinimumTaps) return static_cast<float>((x - 2.0) / kTapSteps + kHalfTapStep);

@@ -24,10 +24,13 @@ struct AddToOutput {
 // instead of poisoning the loop for good.
 inline float finiteOrSilence(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-// One step of a head through the loop, forward or backward, wrapping at the loop's ends.
+// One step of a head through the loop, forward or backward, wrapping at the loop's ends. A head
+// that a shorter loop has left beyond its end wraps at this step too, in either direction: forward
+// to the loop's start, backward to its end (a reverse head must not walk down through frames that
+// are no longer part of the loop).
 inline uint32_t stepHead(uint32_t head, int32_t direction, uint32_t loopSize) {
   if (direction >= 0) return head >= loopSize - 1 ? 0 : head + 1;
-  return head == 0 ? loopSize - 1 : head - 1;
+  return head == 0 || head >= loopSize ? loopSize - 1 : head - 1;
 }
 
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -55,12 +58,36 @@ void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   const BlockSettings s = readBlockSettings(mode);
   metronomeNoteOffIfDue();
 
-  const bool haveAudio = sampleFrames > 0 && inputs && outputs && inputs[0] && inputs[1] &&
-                         outputs[0] && outputs[1] && outputs[2];
-  if (haveAudio) {
+  if (sampleFrames > 0) {
     const bool passThrough = param(kPause) > 0.5f || (s.endpoints && !isRecording && !loopRunning);
-    if (passThrough) runPassThrough<Output>(s, inputs, outputs, sampleFrames);
-    else runLooper<Output>(s, inputs, outputs, sampleFrames);
+    const bool everyChannel = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] && outputs[2];
+    if (everyChannel) runPath<Output>(passThrough, s, inputs, outputs, sampleFrames);
+    else runWithMissingChannels<Output>(passThrough, s, inputs, outputs, sampleFrames);
+  }
+}
+
+template <class Output>
+void LooperEngine::runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+                           int32_t frames) {
+  if (passThrough) runPassThrough<Output>(s, inputs, outputs, frames);
+  else runLooper<Output>(s, inputs, outputs, frames);
+}
+
+// A host may hand over no array, or a null channel, for any of the buffers. A missing input is
+// heard as silence and a missing output is written into scratch, so that every output that exists
+// gets every sample of the block and the loop runs on as with whole buffers. The block goes through
+// in pieces as long as the scratch; the pieces sound exactly as the whole block would.
+template <class Output>
+void LooperEngine::runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs,
+                                          float** outputs, int32_t frames) {
+  for (int32_t done = 0; done < frames;) {
+    const int32_t n = std::min(frames - done, kScratchFrames);
+    float* in[2];
+    float* out[3];
+    for (int c = 0; c < 2; ++c) in[c] = inputs && inputs[c] ? inputs[c] + done : silentInput;
+    for (int c = 0; c < 3; ++c) out[c] = outputs && outputs[c] ? outputs[c] + done : discardedOutput;
+    runPath<Output>(passThrough, s, in, out, n);
+    done += n;
   }
 }
 
@@ -91,7 +118,7 @@ BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
   s.midiChannel = midiChannel();
   s.clickNote = std::min(midiNumber(kMetronomeNote), 127);
   s.clickGain = unit(param(kMetronomeVolume));
-  s.clickVelocity = static_cast<int32_t>(127.0f * unit(s.clickGain));
+  s.clickVelocity = clickVelocity(s.clickGain);
   s.clickInMains = param(kMetronomeInMains) > 0.5f;
   s.minimumTaps = 2 + static_cast<int32_t>(8.0f * unit(param(kMinimumTaps)));
   return s;

@@ -1,6 +1,7 @@
 // The host's time line, once per block. In "Tap Tempo" and "Endpoints" the looper is the tempo
 // master and publishes its own record; in "Tempo Sync" and "Transport Lock" it follows the host's
 // tempo, and in "Transport Lock" also its beat position and transport.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/LooperEngine.h"
@@ -33,8 +34,10 @@ void LooperEngine::followHostTimeLine(int32_t mode) {
 }
 
 // Takes the host tempo when it moved by more than 0.01 bpm; a tempo outside
-// 1..300 bpm becomes 120. "Length of a beat" is set to the beat length placed between 0.1 s (0)
-// and 1.2 s (1), without telling the host.
+// 1..300 bpm becomes 120. Slow host tempos (1 to 50 bpm) are followed as they are, so that the loop
+// stays on the host's beats (its length is still cut to the buffers). "Length of a beat" is set to
+// the beat length placed between 0.1 s (0) and 1.2 s (1), without telling the host; a beat longer
+// than 1.2 s (below 50 bpm) reads 1, so that a host never sees a value outside 0..1.
 void LooperEngine::followHostTempo(double hostTempo) {
   if (!(std::fabs(bpm - hostTempo) > 0.01)) return;
   bpm = hostTempo;
@@ -42,7 +45,7 @@ void LooperEngine::followHostTempo(double hostTempo) {
   recomputeLoopSize();
   const auto shortest = static_cast<float>(sampleRate * 60.0 / bpm - sampleRate / 10.0);
   const auto range = static_cast<float>(sampleRate * 1.2 - sampleRate / 10.0);
-  storeParam(kLengthOfBeat, shortest / range);
+  storeParam(kLengthOfBeat, std::clamp(shortest / range, 0.0f, 1.0f));
 }
 
 // Keeps the loop on the host's beat grid: when the loop is more than 0.02 beats

@@ -53,6 +53,7 @@ struct LoopState {
   // Channel and note of the sounding click, so that its note-off reaches the same key.
   int32_t metNoteChannel = 0;
   int32_t metNoteNumber = 0;
+  int32_t metNoteSounding = 0;  // a click's note-on was sent and its note-off is still to come
 
   // Tap tempo: tapTimes[1..tapCount] hold the taps of the running sequence.
   static constexpr int32_t kTapTimesSize = 11;

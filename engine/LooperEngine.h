@@ -92,6 +92,11 @@ class LooperEngine : public LoopState {
   template <class Output>
   void runBlock(float** inputs, float** outputs, int32_t sampleFrames);
   template <class Output>
+  void runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+                              int32_t frames);
+  template <class Output>
   void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
   template <class Output>
   void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
@@ -113,6 +118,7 @@ class LooperEngine : public LoopState {
   void metronomeClick(const BlockSettings& s);
   void metronomeNoteOffIfDue();
   void sendNote(int32_t channel, int32_t note, int32_t velocity);
+  void sendClickNoteOn(int32_t channel, int32_t note, int32_t velocity);
 
   // Record press branches (RecordControl.cpp).
   void setEndpoint();
@@ -125,4 +131,9 @@ class LooperEngine : public LoopState {
 
   EngineHost& host;
   float values[kNumParameters] = {};
+
+  // Stand-ins for the channels a host leaves out of a block: silence to read, scratch to write.
+  static constexpr int32_t kScratchFrames = 256;
+  float silentInput[kScratchFrames] = {};
+  float discardedOutput[kScratchFrames] = {};
 };

@@ -1,7 +1,15 @@
 // The metronome's beat sample, played by the audio pass one frame per sample after a click.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+// The click's MIDI velocity for a "Metronome Volume" value: trunc(127·v), formed in double like
+// every other conversion of a parameter to a number (in single precision the product rounds up to
+// the next whole number for many values, CC 20 among them).
+inline int32_t clickVelocity(float volume) {
+  return static_cast<int32_t>(127.0 * static_cast<double>(std::clamp(volume, 0.0f, 1.0f)));
+}
 
 // [audio thread] Plays the next beat-sample frame, if one is playing (`position` below `length`,
 // which is 0 while no sample is loaded): adds it to the main outputs when `inMains`, and answers

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/TapTempo.h"
 #include "engine/LooperEngine.h"
+#include "engine/Metronome.h"
+#include "engine/TapTempo.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ void LooperEngine::tap(float /*value: a tap is a tap, pressed or not*/) {
   // The click: at most one every sixth of a second, counting beat clicks too.
   if (static_cast<double>(TIME - lastMetTime) > sampleRate / 6.0) {
     const int32_t note = std::min(midiNumber(kMetronomeNote), 127);
-    const auto velocity = static_cast<int32_t>(127.0f * unitValue(param(kMetronomeVolume)));
-    const int32_t channel = midiChannel();
-    sendNote(channel, note, velocity);
-    metNoteChannel = channel;
-    metNoteNumber = note;
+    sendClickNoteOn(midiChannel(), note, clickVelocity(param(kMetronomeVolume)));
     metPos = 0;
   }
 

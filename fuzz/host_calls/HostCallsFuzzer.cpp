@@ -204,16 +204,24 @@ struct Session {
     int32_t frames = static_cast<int32_t>(in.u16() % (kMaxFrames + 1));
     const uint8_t odd = in.u8();
     if (odd == 255) frames = -static_cast<int32_t>(in.u8());
+    // Now and then a host leaves buffers out: one bit each for the input array, its two channels,
+    // the output array and its three channels.
+    const uint8_t missing = odd >= 224 && odd < 255 ? in.u8() : 0;
     if (framesRun + static_cast<uint32_t>(std::max(frames, 0)) > kMaxFramesPerInput) frames = 0;
     fillInput(in, std::max(frames, 0));
-    for (auto& channel : outputs) std::fill(std::begin(channel), std::end(channel), 0.0f);
-    float* in2[2] = {inputs[0], inputs[1]};
-    float* out3[3] = {outputs[0], outputs[1], outputs[2]};
-    if (accumulate) record->process(record, in2, out3, frames);
-    else record->processReplacing(record, in2, out3, frames);
+    // What processReplacing leaves unwritten stays NaN, which the check below reports.
+    const float before = accumulate ? 0.0f : kNaN;
+    for (auto& channel : outputs) std::fill(std::begin(channel), std::end(channel), before);
+    auto present = [missing](float* channel, int bit) { return (missing >> bit) & 1 ? nullptr : channel; };
+    float* in2[2] = {present(inputs[0], 1), present(inputs[1], 2)};
+    float* out3[3] = {present(outputs[0], 4), present(outputs[1], 5), present(outputs[2], 6)};
+    float** inArray = missing & 1 ? nullptr : in2;
+    float** outArray = missing & 8 ? nullptr : out3;
+    if (accumulate) record->process(record, inArray, outArray, frames);
+    else record->processReplacing(record, inArray, outArray, frames);
     framesRun += static_cast<uint32_t>(std::max(frames, 0));
     for (int c = 0; c < 3; ++c)
-      for (int32_t i = 0; i < frames; ++i)
+      for (int32_t i = 0; i < frames && outArray && out3[c]; ++i)
         if (!std::isfinite(outputs[c][i]))
           fail("output " + std::to_string(c) + " sample " + std::to_string(i) + " is " +
                std::to_string(outputs[c][i]));

@@ -1,6 +1,7 @@
 // The two audio entries: the accumulating one adds exactly what the replacing one writes, and
 // neither allocates. Plus the pure pieces the pass is built from.
 #include <bit>
+#include <string>
 
 #include "engine/NoiseTables.h"
 #include "engine/RampGain.h"
@@ -46,13 +47,87 @@ TEST(NoiseTables, AreTheSameSequenceEverywhere) {
 
 class AudioEntries : public EngineTest {};
 
-TEST_F(AudioEntries, ABlockWithoutBuffersRunsOnlyThePrologue) {
-  float* none[3] = {nullptr, nullptr, nullptr};
-  fx->processReplacing(nullptr, nullptr, 512);
-  fx->processReplacing(none, none, 512);
-  fx->process(none, none, 512);
-  EXPECT_EQ(fx->TIME, 0u);
-  EXPECT_EQ(host.publishedTimes.size(), 3u);
+// A host that leaves out buffers: a missing input is silence, every output that exists is written
+// (replaced or added to) exactly as with whole buffers, and the loop runs on. Each case runs beside
+// an effect that gets whole buffers, silent where the other's input is missing.
+TEST_F(AudioEntries, MissingBuffersAreSilenceInAndScratchOutAndTheLoopRunsOn) {
+  struct Case {
+    const char* name;
+    bool inputArray, inputLeft, inputRight, outputArray, outputs[3];
+    bool accumulate;  // process instead of processReplacing
+  };
+  const Case cases[] = {
+      {"no input array", false, true, true, true, {true, true, true}, false},
+      {"no left input", true, false, true, true, {true, true, true}, false},
+      {"no right input", true, true, false, true, {true, true, true}, false},
+      {"no output array", true, true, true, false, {true, true, true}, false},
+      {"no metronome output", true, true, true, true, {true, true, false}, false},
+      {"no left output and no right input", true, true, false, true, {false, true, true}, false},
+      {"no input array, adding", false, true, true, true, {true, true, true}, true},
+      {"no metronome output nor left input, adding", true, false, true, true, {true, true, false}, true},
+      {"no output array, adding", true, true, true, false, {true, true, true}, true},
+  };
+  const int32_t block = 700;  // longer than the pieces a block with missing buffers goes in
+  const float stale = 7.0f;
+  // The two effects hear the same signal in every case, so they stay alike from case to case.
+  EngineRecorder wholeHost, missingHost;
+  LooperEngine whole(wholeHost, 44100.0), missing(missingHost, 44100.0);
+  for (LooperEngine* e : {&whole, &missing}) {
+    e->setParameter(kLengthOfBeat, 120.0f);
+    e->setParameter(kBars, 1.5f / 127.0f);  // 2 beats, 44100 samples
+    e->setParameter(kFirstLoopSetsBeats, 0.0f);
+    e->setParameter(kMetronomeInMains, 1.0f);
+    e->beatSample[0] = new float[3]{0.5f, 0.25f, -0.5f};
+    e->beatSample[1] = new float[3]{1.0f, 1.0f, 1.0f};
+    e->metsize = e->metPos = 3;
+  }
+  std::vector<float> in[2], silence(block, 0.0f), expected[3], got[3];
+  for (auto& v : in) v.resize(block);
+  for (auto& v : expected) v.resize(block);
+  for (auto& v : got) v.resize(block);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t timeBefore = whole.TIME;
+    for (int32_t b = 0; b < 140; ++b) {
+      for (int32_t i = 0; i < block; ++i) {
+        in[0][i] = codedSample(static_cast<uint64_t>(b * block + i));
+        in[1][i] = -in[0][i];
+      }
+      if (b == 10 || b == 80) {  // a take, heard from the pass after it on
+        whole.setParameter(kRecord, 1.0f);
+        missing.setParameter(kRecord, 1.0f);
+      }
+      const bool left = c.inputArray && c.inputLeft, right = c.inputArray && c.inputRight;
+      float* wholeIn[2] = {left ? in[0].data() : silence.data(), right ? in[1].data() : silence.data()};
+      float* missingIn[2] = {c.inputLeft ? in[0].data() : nullptr, c.inputRight ? in[1].data() : nullptr};
+      float* wholeOut[3], *missingOut[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        std::fill(expected[ch].begin(), expected[ch].end(), stale);
+        std::fill(got[ch].begin(), got[ch].end(), stale);
+        wholeOut[ch] = expected[ch].data();
+        missingOut[ch] = c.outputs[ch] ? got[ch].data() : nullptr;
+      }
+      float** inArg = c.inputArray ? missingIn : nullptr;
+      float** outArg = c.outputArray ? missingOut : nullptr;
+      if (c.accumulate) whole.process(wholeIn, wholeOut, block);
+      else whole.processReplacing(wholeIn, wholeOut, block);
+      const long allocations = AllocationCounter::countDuring([&] {
+        if (c.accumulate) missing.process(inArg, outArg, block);
+        else missing.processReplacing(inArg, outArg, block);
+      });
+      ASSERT_EQ(allocations, 0);
+      for (int ch = 0; ch < 3; ++ch) {
+        const bool written = c.outputArray && c.outputs[ch];
+        for (int32_t i = 0; i < block; ++i)
+          ASSERT_EQ(got[ch][i], written ? expected[ch][i] : stale) << b << " " << ch << " " << i;
+      }
+    }
+    EXPECT_EQ(whole.TIME, timeBefore + 140 * block);
+    EXPECT_EQ(missing.TIME, whole.TIME);
+    EXPECT_EQ(missing.loopCursor, whole.loopCursor);
+    EXPECT_EQ(missing.loopRunning, 1);
+    EXPECT_EQ(whole.loopRunning, 1);
+  }
 }
 
 TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {

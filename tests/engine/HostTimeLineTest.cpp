@@ -50,7 +50,11 @@ TEST_F(HostTimeLine, TempoSyncFollowsTheHostTempoWithinLimits) {
       {400.0, 120.0, 88200, 17640.0f / 48510.0f},
       {100.005, 100.0, 105840, unchanged},                          // within 0.01 bpm
       {std::numeric_limits<double>::quiet_NaN(), 100.0, 105840, unchanged},
-      {1.5, 1.5, 44100 * 60, (1764000.0f - 4410.0f) / 48510.0f},  // the loop is kept in the buffer
+      // Slow host tempos are followed; a beat longer than 1.2 s reads 1. The loop is kept in the buffer.
+      {40.0, 40.0, 264600, 1.0f},
+      {1.5, 1.5, 44100 * 60, 1.0f},
+      {1.0, 1.0, 44100 * 60, 1.0f},
+      {300.0, 300.0, 35280, 4410.0f / 48510.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostTempo);
@@ -62,6 +66,7 @@ TEST_F(HostTimeLine, TempoSyncFollowsTheHostTempoWithinLimits) {
     EXPECT_EQ(fx->bpm, c.bpm);
     EXPECT_EQ(fx->loopSize, c.loopSize);
     EXPECT_FLOAT_EQ(fx->param(kLengthOfBeat), c.lengthOfBeat);
+    EXPECT_LE(fx->param(kLengthOfBeat), 1.0f);
   }
 }
 

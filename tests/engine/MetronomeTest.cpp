@@ -1,5 +1,6 @@
 // The metronome: a note-on at each beat, its note-off half a beat later, the beat sample, and the
 // quiet while a tap tempo is being collected.
+#include "tests/control/MidiList.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -102,6 +103,52 @@ TEST_F(Metronome, TheBeatSamplePlaysFromTheClickOnTheThirdOutputAndOptionallyThe
   EXPECT_EQ(outL[0], 0.5f * gain);
   EXPECT_EQ(outR[0], gain);
   EXPECT_EQ(outMet[0], 0.5f * gain);
+}
+
+// A tap in the first sixth of a second makes no click (the clock has only just started), yet it
+// starts the half beat after which a click is released: no key was struck, so none is released.
+TEST_F(Metronome, ANoteOffGoesOnlyToAKeyThatWasStruck) {
+  run(100);
+  set(kTapCommand, 1.0f);
+  run(200000);  // on past the end of the abandoned tap sequence, until the beats click again
+  bool sounding[16][128] = {};
+  ASSERT_FALSE(host.midi.empty());
+  for (const EngineRecorder::Midi& m : host.midi) {
+    ASSERT_EQ(m.status & 0xF0, 0x90);
+    bool& key = sounding[m.status & 0x0F][m.data1];
+    if (m.data2 > 0) {
+      key = true;
+      continue;
+    }
+    EXPECT_TRUE(key) << "a note-off for channel " << (m.status & 0x0F) + 1 << ", note "
+                     << int{m.data1} << ", at block " << m.atBlock;
+    key = false;
+  }
+}
+
+// Each controller value of "Metronome Volume CC #" gives the click the velocity trunc(127·v) of the
+// stored value v, taken exactly: CC 20 stores a value a little below 20/127, so its click has velocity 19.
+TEST_F(Metronome, ClickVelocityFollowsEveryControllerValue) {
+  configure(300.0, 4);
+  const uint8_t controller = static_cast<uint8_t>(fx->midiNumber(kMetronomeVolumeCC));
+  for (int cc = 1; cc <= 127; ++cc) {
+    SCOPED_TRACE(cc);
+    MidiMessage message;
+    message.status = 0xB0;
+    message.data1 = controller;
+    message.data2 = static_cast<uint8_t>(cc);
+    fx->receiveMidi(message);
+    const float stored = fx->param(kMetronomeVolume);
+    const auto expected = static_cast<int>(std::floor(127.0 * static_cast<double>(stored)));  // exact in double
+    while (fx->metBlink) run(64, 64);
+    host.midi.clear();
+    while (!fx->metBlink) run(64, 64);
+    ASSERT_FALSE(host.midi.empty());
+    EXPECT_EQ(host.midi.back().data2, expected);
+    if (cc == 20) {
+      EXPECT_EQ(host.midi.back().data2, 19);
+    }
+  }
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ std::vector<std::string> readLogLines(const fs::path& log, const fs::path& folde
   std::string prefix = folder.string();
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) continue;  // the host's heading: the library's path, the rate, the block
     for (size_t at; (at = line.find(prefix)) != std::string::npos;) line.replace(at, prefix.size(), ".");
     lines.push_back(line);
   }

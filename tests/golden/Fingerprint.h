@@ -67,8 +67,9 @@ std::string toText(const Fingerprint& fingerprint, const std::string& caseName);
 // Throws std::runtime_error naming the line that cannot be read.
 Fingerprint fromText(const std::string& text);
 
-// The log's lines, with `folder` (the render folder, which the host writes into file paths)
-// replaced by "." so that the log does not depend on where the render ran.
+// The log's lines without the host's comment lines (they name the library's path), and with
+// `folder` (the render folder, which the host writes into file paths) replaced by ".", so that the
+// log does not depend on where the build and the render are.
 std::vector<std::string> readLogLines(const std::filesystem::path& log, const std::filesystem::path& folder);
 
 // Compares a render with its expectation and says, for each file that differs, where first: which
