@@ -283,7 +283,7 @@ void Lv2Target::keepLibraryLoaded() {
 }
 
 void Lv2Target::readPorts() {
-  Node input(lilv_new_uri(world, LV2_CORE__InputPort)), output(lilv_new_uri(world, LV2_CORE__OutputPort));
+  Node input(lilv_new_uri(world, LV2_CORE__InputPort));
   Node audio(lilv_new_uri(world, LV2_CORE__AudioPort)), control(lilv_new_uri(world, LV2_CORE__ControlPort));
   Node atom(lilv_new_uri(world, LV2_ATOM__AtomPort));
   Node toggled(lilv_new_uri(world, LV2_CORE__toggled)), trigger(lilv_new_uri(world, LV2_PORT_PROPS__trigger));
@@ -309,7 +309,6 @@ void Lv2Target::readPorts() {
       port.kind = isInput ? PortKind::AtomIn : PortKind::AtomOut;
       port.atoms.assign(kAtomBufferBytes / sizeof(uint64_t), 0);
     }
-    (void)output;
     port.range.minimum = std::isnan(minimum[i]) ? 0.0f : minimum[i];
     port.range.maximum = std::isnan(maximum[i]) ? 1.0f : maximum[i];
     port.range.logarithmic = lilv_port_has_property(plugin, lp, logarithmic);
