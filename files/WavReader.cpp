@@ -209,7 +209,7 @@ WavReadResult refuse(WavReadStatus status) {
   return result;
 }
 
-WavReadResult readWav(ByteSource& source, uint32_t maxFrames) {
+WavReadResult readWav(ByteSource& source, WavReadLimit limit) {
   uint8_t header[12];
   if (source.read(header, sizeof header) != sizeof header || !hasTag(header, "RIFF") ||
       !hasTag(header + 8, "WAVE")) {
@@ -226,7 +226,7 @@ WavReadResult readWav(ByteSource& source, uint32_t maxFrames) {
     const uint32_t size = le32(chunk + 4);
     if (hasTag(chunk, "data")) {
       if (formatStatus != WavReadStatus::ok) return refuse(formatStatus);
-      return readFrames(source, layout, size, maxFrames);
+      return readFrames(source, layout, size, limit.framesAt(layout.sampleRate));
     }
     uint32_t consumed = 0;
     if (hasTag(chunk, "fmt ")) {
@@ -262,16 +262,26 @@ const char* describeWavReadStatus(WavReadStatus status) {
   return "unknown";
 }
 
-WavReadResult readWavFile(const char* path, uint32_t maxFrames) {
+uint32_t WavReadLimit::framesAt(uint32_t fileRate) const {
+  if (!(seconds > 0.0) || fileRate == 0) return frames;
+  const double atFileRate = std::ceil(seconds * fileRate);
+  return atFileRate < 4294967295.0 ? static_cast<uint32_t>(atFileRate) : UINT32_MAX;
+}
+
+WavReadResult readWavFile(const char* path, WavReadLimit limit) {
   std::FILE* file = nullptr;
   const FileAccessStatus opened = openRegularFileForReading(path, file);
   if (opened == FileAccessStatus::notRegularFile) return refuse(WavReadStatus::notRegularFile);
   if (opened != FileAccessStatus::ok) return refuse(WavReadStatus::cannotOpen);
   FileSource source(file);
-  return readWav(source, maxFrames);
+  return readWav(source, limit);
+}
+
+WavReadResult readWavFile(const char* path, uint32_t maxFrames) {
+  return readWavFile(path, WavReadLimit{maxFrames});
 }
 
 WavReadResult readWavBytes(const uint8_t* bytes, size_t size, uint32_t maxFrames) {
   MemorySource source(bytes, bytes == nullptr ? 0 : size);
-  return readWav(source, maxFrames);
+  return readWav(source, WavReadLimit{maxFrames});
 }

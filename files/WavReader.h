@@ -52,8 +52,19 @@ struct WavReadResult {
   bool ok() const { return status == WavReadStatus::ok; }
 };
 
-// [any thread but the audio thread] Reads at most maxFrames frames of the file at path (the rest
-// is left unread). A file with a valid layout and no frames is ok with empty audio.
+// How much of a file to read: where seconds is above 0 and the file names its rate, that many
+// seconds at the file's own rate (a minute at 96 kHz is more than twice as many frames as a minute
+// at 44.1 kHz); otherwise frames frames.
+struct WavReadLimit {
+  uint32_t frames = 0;
+  double seconds = 0.0;
+
+  uint32_t framesAt(uint32_t fileRate) const;
+};
+
+// [any thread but the audio thread] Reads what the limit allows of the file at path (the rest is
+// left unread). A file with a valid layout and no frames is ok with empty audio.
+WavReadResult readWavFile(const char* path, WavReadLimit limit);
 WavReadResult readWavFile(const char* path, uint32_t maxFrames);
 
 // [any thread but the audio thread] The same from a file image in memory.

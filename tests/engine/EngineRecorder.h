@@ -25,6 +25,13 @@ struct EngineRecorder : EngineHost {
   std::vector<TimeLine> publishedTimes;
   uint32_t blocks = 0;
 
+  // Room made beforehand, so that the audio pass's own allocations are the only ones counted.
+  EngineRecorder() {
+    automation.reserve(1 << 16);
+    midi.reserve(1 << 16);
+    publishedTimes.reserve(1 << 16);
+  }
+
   const TimeLine* hostTimeLine() override { return hostTime ? &*hostTime : nullptr; }
   void publishTimeLine(const TimeLine& line) override { publishedTimes.push_back(line); }
   void sendMidi(const MidiMessage& m) override {

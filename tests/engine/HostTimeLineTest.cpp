@@ -107,13 +107,13 @@ TEST_F(HostTimeLine, TransportLockJumpsOnlyWhenMoreThanTwoHundredthsOfABeatOut) 
       {44100, 5.0, 22050},    // behind by 1 beat: 3 beats on, round the loop
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.beatPosition);
+    SCOPED_TRACE(c.ppqPos);
     fx = freshEngine();
     host.hostTime.reset();
     configure(120.0, 4);
     run(c.start);
     set(kRecordMode, 0.75f);
-    host.hostTime = EngineRecorder::timeAt(120.0, c.beatPosition, true);
+    host.hostTime = EngineRecorder::timeAt(120.0, c.ppqPos, true);
     run(1);
     EXPECT_EQ(fx->loopCursor, c.locked + 1);
   }

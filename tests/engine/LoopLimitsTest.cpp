@@ -67,8 +67,10 @@ TEST_F(LoopLimits, HeadsStayInsideALoopThatShrinksDuringReversePlay) {
 
     if (c.cut == Cut::barsWrite) set(kBars, 1.5f / 127.0f);
     if (c.cut == Cut::programChange) {
-      MidiList change{{0xC0, 2, 0}};
-      fx->processEvents(change.get());
+      MidiMessage change;
+      change.status = 0xC0;
+      change.data1 = 2;
+      fx->receiveMidi(change);
     }
     if (c.cut == Cut::hostTempo) host.hostTime = EngineRecorder::timeAt(300.0, 1.0, true);
 

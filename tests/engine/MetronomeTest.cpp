@@ -133,8 +133,11 @@ TEST_F(Metronome, ClickVelocityFollowsEveryControllerValue) {
   const uint8_t controller = static_cast<uint8_t>(fx->midiNumber(kMetronomeVolumeCC));
   for (int cc = 1; cc <= 127; ++cc) {
     SCOPED_TRACE(cc);
-    MidiList list{{0xB0, controller, static_cast<uint8_t>(cc)}};
-    fx->processEvents(list.get());
+    MidiMessage message;
+    message.status = 0xB0;
+    message.data1 = controller;
+    message.data2 = static_cast<uint8_t>(cc);
+    fx->receiveMidi(message);
     const float stored = fx->param(kMetronomeVolume);
     const auto expected = static_cast<int>(std::floor(127.0 * static_cast<double>(stored)));  // exact in double
     while (fx->metBlink) run(64, 64);

@@ -1,5 +1,6 @@
 // Loops converted to the session's rate keep their length in seconds and their pitch, right up to
-// the seam; at the session's own rate they stay bit for bit as they were.
+// the seam; at the session's own rate they stay bit for bit as they were. Loop files made at another
+// rate load converted, and those that cannot load say why.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "files/LoopFileLoad.h"
 #include "files/RateConversion.h"
 #include "files/WavReader.h"
+#include "files/WavWriter.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#endif
 
 namespace {
 
@@ -37,31 +47,93 @@ std::vector<float> sine(size_t frames, double amplitude, double frequency, doubl
 
 #ifndef _WIN32
 
-// Files made by sox, one second of a sine on each side, whole cycles so that each is a seamless
-// loop. Converted, every frame (the first and last ones too, which the filter sees across the
-// seam) is the same sine at the session's rate: the length and the pitch are right.
-TEST(RateConversion, SoxFilesAt48And96KilohertzKeepLengthAndPitch) {
-  ASSERT_TRUE(rateConversionAvailable()) << "the Linux library converts rates";
-  for (int rate : {48000, 96000}) {
-    SCOPED_TRACE(rate);
-    const std::string wav = testing::TempDir() + "rate-" + std::to_string(rate) + ".wav";
-    const std::string make = "sox -q -D -r " + std::to_string(rate) + " -n -b 16 -c 2 '" + wav +
-                             "' synth 1 sine 1000 sine 1500 vol 0.5";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "is sox installed? scripts/install-deps.sh";
-    const WavReadResult file = readWavFile(wav.c_str(), 1u << 20);
-    ASSERT_TRUE(file.ok()) << describeWavReadStatus(file.status);
-    ASSERT_EQ(file.audio.sampleRate, static_cast<uint32_t>(rate));
+std::string soxFile(const std::string& name, const std::string& arguments) {
+  const std::string path = testing::TempDir() + "loop-" + name + ".wav";
+  const std::string make = "sox -q -D " + arguments.substr(0, arguments.find(" synth")) + " '" +
+                           path + "'" + arguments.substr(arguments.find(" synth"));
+  EXPECT_EQ(std::system(make.c_str()), 0) << make << " (is sox installed? scripts/install-deps.sh)";
+  return path;
+}
 
-    StereoFrames converted;
-    ASSERT_EQ(convertLoopRate(file.audio.left.data(), file.audio.right.data(), file.audio.frames(),
-                              rate, 44100.0, converted),
-              RateConversionStatus::ok);
-    ASSERT_EQ(converted.left.size(), 44100u);
-    ASSERT_EQ(converted.right.size(), 44100u);
-    EXPECT_LT(worstError(converted.left, 0.5, 1000.0, 44100.0), 2e-4);
-    EXPECT_LT(worstError(converted.right, 0.5, 1500.0, 44100.0), 2e-4);
+// Files made by sox, a sine on each side in whole cycles so that each is a seamless loop, loaded
+// into a session at 44.1 kHz. Converted, every frame (the first and last ones too, which the
+// filter sees across the seam) is the same sine at the session's rate: length and pitch are right.
+// A file longer than the buffers is cut to what they hold, after conversion.
+TEST(LoopFileLoad, FilesAt48And96KilohertzKeepLengthAndPitch) {
+  ASSERT_TRUE(rateConversionAvailable()) << "the Linux library converts rates";
+  struct Case {
+    int rate;
+    double seconds;
+    uint32_t capacity, expectedFrames;
+  } const cases[] = {
+      {48000, 1.0, 441000, 44100},
+      {96000, 1.0, 441000, 44100},
+      {96000, 2.0, 44100, 44100},  // two seconds into buffers of one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.seconds << " s");
+    const std::string wav =
+        soxFile(std::to_string(c.rate), "-r " + std::to_string(c.rate) + " -n -b 16 -c 2 synth " +
+                                            std::to_string(c.seconds) + " sine 1000 sine 1500 vol 0.5");
+    const LoadedLoop loop = loadLoopFile(wav.c_str(), 44100.0, c.capacity);
+    ASSERT_TRUE(loop.ok()) << loop.refusal;
+    EXPECT_EQ(loop.fileRate, static_cast<uint32_t>(c.rate));
+    ASSERT_EQ(loop.frames(), c.expectedFrames);
+    // Cut short, the loop no longer wraps seamlessly: its ends are checked only when it does.
+    const size_t margin = c.expectedFrames < c.seconds * 44100 ? 200 : 0;
+    const auto inner = [&](const std::vector<float>& v) {
+      return std::vector<float>(v.begin(), v.end() - static_cast<std::ptrdiff_t>(margin));
+    };
+    EXPECT_LT(worstError(inner(loop.audio.left), 0.5, 1000.0, 44100.0), 2e-4);
+    EXPECT_LT(worstError(inner(loop.audio.right), 0.5, 1500.0, 44100.0), 2e-4);
     std::remove(wav.c_str());
   }
+}
+
+TEST(LoopFileLoad, AFileAtTheSessionsRateIsTakenBitForBit) {
+  for (int rate : {44100, 48000}) {
+    SCOPED_TRACE(rate);
+    const std::string wav = soxFile("same", "-r " + std::to_string(rate) +
+                                                " -n -b 16 -c 2 synth 0.5 pinknoise brownnoise vol 0.8");
+    const WavReadResult file = readWavFile(wav.c_str(), 1u << 20);
+    ASSERT_TRUE(file.ok());
+    const LoadedLoop loop = loadLoopFile(wav.c_str(), rate, 1u << 20);
+    ASSERT_TRUE(loop.ok()) << loop.refusal;
+    EXPECT_EQ(loop.audio.left, file.audio.left);
+    EXPECT_EQ(loop.audio.right, file.audio.right);
+    std::remove(wav.c_str());
+  }
+}
+
+// What cannot become a loop says why, in words a musician can act on.
+TEST(LoopFileLoad, RefusalsSayWhy) {
+  const std::string folder = testing::TempDir();
+  const std::string text = folder + "loop-text.wav";
+  std::ofstream(text) << "these are not the samples you are looking for";
+  const std::string fifo = folder + "loop-fifo.wav";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string adpcm = soxFile("adpcm", "-r 44100 -n -e ms-adpcm -c 2 synth 0.1 sine 440");
+  const std::string empty = folder + "loop-empty.wav";
+  ASSERT_TRUE(writeWav16(empty.c_str(), nullptr, nullptr, 0, 44100.0));
+  struct Case {
+    std::string path;
+    const char* reason;
+  } const cases[] = {
+      {text, "not a WAV file"},
+      {fifo, "not a regular file"},
+      {adpcm, "compressed WAV"},
+      {empty, "empty WAV file"},
+      {folder + "no-such-loop.wav", "cannot open the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const LoadedLoop loop = loadLoopFile(c.path.c_str(), 44100.0, 1u << 20);
+    ASSERT_FALSE(loop.ok());
+    EXPECT_STREQ(loop.refusal, c.reason);
+    EXPECT_EQ(loop.frames(), 0u);
+  }
+  for (const std::string& made : {text, fifo, adpcm, empty}) std::remove(made.c_str());
 }
 
 #endif
