@@ -16,9 +16,9 @@ BLOCK=512
 [ -d "$BUILD/lv2/bundles/CurlyTapir.lv2" ] || { echo "no LV2 bundle in $BUILD/lv2/bundles" >&2; exit 1; }
 command -v lv2bench >/dev/null || { echo "lv2bench not found (Debian package lilv-utils)" >&2; exit 1; }
 
-table=$("$BUILD/bench/audio_pass" --benchmark_filter='BM_Idle|BM_StreamingKernel' 2>/dev/null | grep -E '^BM_(Idle|StreamingKernel) ')
+table=$("$BUILD/bench/audio_pass" --benchmark_filter='BM_Idle/512$|BM_StreamingKernel$' 2>/dev/null | grep -E '^BM_(Idle/512|StreamingKernel) ')
 kernel=$(awk '$1 == "BM_StreamingKernel" {print $2}' <<<"$table")
-idle=$(awk '$1 == "BM_Idle" {print $2}' <<<"$table")
+idle=$(awk '$1 == "BM_Idle/512" {print $2}' <<<"$table")
 seconds=$(LV2_PATH="$(realpath "$BUILD/lv2/bundles")" lv2bench -b "$BLOCK" -n "$FRAMES" "$URI" | awk -v uri="$URI" '$2 == uri {print $1}')
 [ -n "$seconds" ] || { echo "lv2bench did not run $URI" >&2; exit 1; }
 
