@@ -12,12 +12,19 @@ if(TAPIR_SANITIZE)
   add_link_options(-fsanitize=${TAPIR_SANITIZE})
 endif()
 
-# tapir_warnings(target): strict warnings for our own code.
+# tapir_warnings(target): strict warnings for our own code. They are errors only where we ask for
+# it (our test scripts turn TAPIR_WERROR on): a newer compiler's new warning, or a false one at some
+# optimisation level, must not stop someone else's build.
 function(tapir_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
-  # The clang build of the fuzzers reports warnings that gcc, the compiler the project is held
-  # to, does not; they must not stop the fuzzing.
-  if(NOT TAPIR_FUZZ)
+  # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string code that cannot happen
+  # (GCC bug 105651, fixed in GCC 13) wherever a literal is prefixed to a temporary string, as in
+  # ":" + std::to_string(n). Other compilers and versions keep the check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(TAPIR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()

@@ -40,7 +40,10 @@ std::string decodeFlags(int32_t flags) {
     out += flag.name;
     rest &= ~flag.bit;
   }
-  if (rest) out += (out.empty() ? "" : " ") + formatText("unknown-0x%x", static_cast<unsigned>(rest));
+  if (rest) {
+    out += out.empty() ? "" : " ";
+    out += formatText("unknown-0x%x", static_cast<unsigned>(rest));
+  }
   return out.empty() ? "none" : out;
 }
 

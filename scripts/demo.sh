@@ -17,7 +17,7 @@ step "installing dependencies"
 scripts/install-deps.sh
 
 step "building CurlyTapir and tapir-host"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target CurlyTapir tapir-host
 PLUGIN="$BUILD/plugin/CurlyTapir.so"
 HOST="$BUILD/host/tapir-host"

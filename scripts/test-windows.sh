@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows builds, proven under wine: builds the 32-bit (build/win32, the product) and the 64-bit
-# (build/win64) trees with the mingw-w64 toolchain files, checks the export and import tables of
+# (build/win64) trees with the mingw-w64 toolchain file, checks the export and import tables of
 # CurlyTapir.dll, runs every Windows test program under wine, and has tapir-host.exe list and render
 # with each DLL: the rendered WAV must be byte for byte the Linux library's render of the same script.
 # A stage is skipped, with a message, only while the piece it proves does not exist yet.
@@ -25,7 +25,6 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -p60 2>/dev/null || true
 
 triplet() { case "$1" in win32) echo i686-w64-mingw32 ;; win64) echo x86_64-w64-mingw32 ;; esac; }
-toolchain() { case "$1" in win32) echo cmake/toolchain-mingw-i686.cmake ;; win64) echo cmake/toolchain-mingw-x86_64.cmake ;; esac; }
 # wine's 32-bit loader runs under qemu; the 64-bit loader runs natively.
 wine_for() { case "$1" in win32) echo /usr/bin/wine ;; win64) echo /usr/lib/wine/wine64 ;; esac; }
 
@@ -34,7 +33,8 @@ build_tree() {  # build_tree win32|win64 [targets...]
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   step "$tree: build ${*:-everything}"
-  cmake -S . -B "build/$tree" -DCMAKE_TOOLCHAIN_FILE="$(toolchain "$tree")" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "build/$tree" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw.cmake \
+    -DTAPIR_MINGW_TRIPLET="$(triplet "$tree")" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPIR_WERROR=ON >/dev/null
   cmake --build "build/$tree" -j"$JOBS" "${targets[@]}"
 }
 
@@ -82,7 +82,7 @@ run_tests() {  # run_tests win32|win64
 
 linux_reference() {
   step "linux: library and host for the reference render"
-  cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=Release -DTAPIR_WERROR=ON >/dev/null
   cmake --build "$LINUX" -j"$JOBS" --target CurlyTapir tapir-host
 }
 

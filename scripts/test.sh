@@ -12,7 +12,8 @@ step "installing dependencies"
 scripts/install-deps.sh
 
 step "release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Release, as a user builds it, with our warnings as errors.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAPIR_WERROR=ON >/dev/null
 cmake --build build/release -j"$JOBS"
 ctest --test-dir build/release --output-on-failure -j"$JOBS"
 

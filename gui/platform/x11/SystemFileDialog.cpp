@@ -51,7 +51,11 @@ bool runSystemFileDialog(const VstFileSelect& vfs, std::string& path) {
   for (int32_t i = 0; i < vfs.nbFileTypes && vfs.fileTypes; ++i) {
     const VstFileType& t = vfs.fileTypes[i];
     std::string ext(t.unixType[0] ? t.unixType : t.dosType, strnlen(t.unixType[0] ? t.unixType : t.dosType, 8));
-    if (!ext.empty()) patterns += (patterns.empty() ? "" : " ") + ("*." + ext);
+    if (ext.empty()) continue;
+    // Appended piece by piece: building "*." + ext as a temporary and adding that makes GCC 12 at
+    // -O3 see an overlapping copy that cannot happen (a false -Wrestrict).
+    if (!patterns.empty()) patterns += ' ';
+    patterns.append("*.").append(ext);
   }
   std::string title(vfs.title, strnlen(vfs.title, sizeof vfs.title));
   std::string start = vfs.initialPath ? vfs.initialPath : "";

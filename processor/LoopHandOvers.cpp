@@ -1,4 +1,4 @@
-#include "files/LoopHandOvers.h"
+#include "processor/LoopHandOvers.h"
 
 #include <algorithm>
 #include <new>

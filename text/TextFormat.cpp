@@ -1,10 +1,10 @@
-#include "vst/VstStrings.h"
+#include "text/TextFormat.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-void vstStringCopy(char* dest, const char* source, size_t maxLength) {
+void copyText(char* dest, const char* source, size_t maxLength) {
   if (!dest) return;
   size_t n = 0;
   if (source) {
@@ -16,7 +16,7 @@ void vstStringCopy(char* dest, const char* source, size_t maxLength) {
 
 void dB2string(float level, char* text, int32_t maxLength) {
   if (level <= 0.0f) {
-    vstStringCopy(text, "-oo", static_cast<size_t>(maxLength));
+    copyText(text, "-oo", static_cast<size_t>(maxLength));
     return;
   }
   float2string(static_cast<float>(20.0 * std::log10(level)), text, maxLength);
@@ -26,7 +26,7 @@ void float2string(float value, char* text, int32_t maxLength) {
   constexpr int kWidth = 8;
   double magnitude = std::fabs(static_cast<double>(value));
   if (!std::isfinite(value) || magnitude >= 1e7) {
-    vstStringCopy(text, "Huge!", static_cast<size_t>(maxLength));
+    copyText(text, "Huge!", static_cast<size_t>(maxLength));
     return;
   }
   char out[32];
@@ -35,7 +35,7 @@ void float2string(float value, char* text, int32_t maxLength) {
   auto whole = static_cast<long long>(magnitude);
   length += std::snprintf(out + length, sizeof(out) - static_cast<size_t>(length), "%lld", whole);
   if (length >= kWidth) {  // a sign and seven digits leave no room for the point
-    vstStringCopy(text, "Huge!", static_cast<size_t>(maxLength));
+    copyText(text, "Huge!", static_cast<size_t>(maxLength));
     return;
   }
   out[length++] = '.';
@@ -48,15 +48,15 @@ void float2string(float value, char* text, int32_t maxLength) {
     fraction -= digit;
   }
   out[length] = '\0';
-  vstStringCopy(text, out, static_cast<size_t>(maxLength));
+  copyText(text, out, static_cast<size_t>(maxLength));
 }
 
 void long2string(int32_t value, char* text, int32_t maxLength) {
   if (value >= 100000000) {
-    vstStringCopy(text, "Huge!", static_cast<size_t>(maxLength));
+    copyText(text, "Huge!", static_cast<size_t>(maxLength));
     return;
   }
   char out[16];
   std::snprintf(out, sizeof(out), "%7d", static_cast<int>(value));
-  vstStringCopy(text, out, static_cast<size_t>(maxLength));
+  copyText(text, out, static_cast<size_t>(maxLength));
 }

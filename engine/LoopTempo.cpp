@@ -1,4 +1,4 @@
-#include "files/LoopTempo.h"
+#include "engine/LoopTempo.h"
 
 #include <cmath>
 

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "files/DebugDumpFormat.h"
-#include "files/HandOverWait.h"
-#include "files/LoopHandOvers.h"
-#include "plugin/LooperEffect.h"
+#include "processor/HandOverWait.h"
+#include "processor/LoopHandOvers.h"
+#include "processor/LooperProcessor.h"
 
-void LooperEffect::debugDump(char* text, size_t textSize, int32_t labelOnly) {
+void LooperProcessor::debugDump(char* text, size_t textSize, int32_t labelOnly) {
   // File access has no place on the audio thread: a dump asked for there is not written.
   if (mayTouchEngine() && audioRunning.load()) return;
   const char* label = text ? text : "";
@@ -23,7 +23,7 @@ void LooperEffect::debugDump(char* text, size_t textSize, int32_t labelOnly) {
   if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom) || taken.current() != HandOver::done) return;
 
   const std::string labelCopy = label;  // the label is printed as it was before the mode text
-  char modeText[kTapirMaxParamTextLength + 1] = {};
+  char modeText[kParameterTextLength + 1] = {};
   getParameterDisplay(kRecordMode, modeText);
   if (text && textSize > 0) {
     const size_t kept = std::min(std::strlen(modeText), textSize - 1);

@@ -1,9 +1,9 @@
-#include "files/FileTransfers.h"
+#include "processor/FileTransfers.h"
 
 #include <algorithm>
 
 #include "engine/LoopState.h"
-#include "files/LoopHandOvers.h"
+#include "processor/LoopHandOvers.h"
 
 FileTransfers::~FileTransfers() = default;
 

@@ -1,4 +1,4 @@
-// Pieces of the MIDI handling that tests and the fuzzer reach directly.
+// Reading a host's VST event list: which entries are complete MIDI events.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@ constexpr int32_t kMidiEventByteSize = kVstMidiEventByteSize;
 // A list claiming more events than this is malformed and skipped as a whole: no host sends that
 // many in one block, and a wild count must not send us reading far past the list.
 constexpr int32_t kMaxEventsPerList = 1 << 16;
-
-// The "Bars" value for a MIDI program change n (0 counts as 1): exactly n beats.
-float programChangeBarsValue(int32_t programNumber);
 
 // The event at `position` of a list, when it is a complete MIDI event; else null.
 const VstMidiEvent* midiEventAt(const VstEvents* list, int32_t position);

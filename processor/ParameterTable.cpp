@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plugin/LooperEffect.h"
-#include "vst/VstStrings.h"
+#include "engine/ParameterRules.h"
+#include "processor/LooperProcessor.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -27,30 +28,16 @@ bool isMidiNumber(int32_t index) {
   return (index >= kTapTempoNote && index <= kMetronomeVolumeCC) || index == kMetronomeNote;
 }
 
-void put(char* text, const char* value) { vstStringCopy(text, value, kTapirMaxParamTextLength); }
+constexpr auto kTextLength = static_cast<int32_t>(LooperProcessor::kParameterTextLength);
+
+void put(char* text, const char* value) { copyText(text, value, kTextLength); }
 const char* yesNo(float v) { return v >= 0.5f ? "Yes" : "No"; }
 
 }  // namespace
 
-// trunc(n·v) of a choice parameter, limited to 0..last before the conversion.
-static int32_t choice(float v, int32_t n, int32_t last) {
-  double scaled = std::clamp(static_cast<double>(v) * n, 0.0, static_cast<double>(last));
-  return static_cast<int32_t>(scaled);
-}
-
-int32_t LooperEffect::recordMode() const { return choice(param(kRecordMode), 4, kModeTransportLock); }
-
-int32_t LooperEffect::midiChannel() const { return choice(param(kMidiChannel), 15, 15); }
-
-int32_t LooperEffect::midiNumber(int32_t index) const {
-  double number = std::clamp(127.0 * static_cast<double>(param(index)) + 1.0, 0.0, 128.0);
-  return static_cast<int32_t>(number);
-}
-
-float LooperEffect::getParameter(int32_t index) {
-  if (!programs) return 0.0f;
+float LooperProcessor::getParameter(int32_t index) {
   if (isParameter(index)) return param(index);
-  const EngineStatus& s = published;
+  const EngineStatus& s = status;
   switch (index) {
     case kStatusRecordLight: return (s.isRecording && !s.skipThisPass) ? 1.0f : 0.0f;
     case kStatusPlayLight: return (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
@@ -58,20 +45,20 @@ float LooperEffect::getParameter(int32_t index) {
     case kStatusBeatNumber: return s.beatNumber.load();
     case kStatusLoopPosition: return s.loopPosition.load();
     case kStatusPeakLevel: {
-      published.peakWasRead.store(true);
-      return published.peakLevel.exchange(0.0f);
+      status.peakWasRead.store(true);
+      return status.peakLevel.exchange(0.0f);
     }
     case kStatusTapCount: return static_cast<float>(s.tapCount.load());
     default: return 0.0f;
   }
 }
 
-void LooperEffect::getParameterName(int32_t index, char* text) {
+void LooperProcessor::getParameterName(int32_t index, char* text) {
   put(text, isParameter(index) ? kParameterNames[index] : "");
 }
 
-void LooperEffect::getParameterLabel(int32_t index, char* label) {
-  if (!isParameter(index) || !programs) return put(label, "");
+void LooperProcessor::getParameterLabel(int32_t index, char* label) {
+  if (!isParameter(index)) return put(label, "");
   float v = param(index);
   if (isMidiNumber(index) && index != kMetronomeNote) {
     return put(label, param(kMidiNotesOrCCs) >= 0.5f ? "Note #" : "Controller #");
@@ -79,7 +66,7 @@ void LooperEffect::getParameterLabel(int32_t index, char* label) {
   switch (index) {
     case kBars: return put(label, "Bars in Tloop");
     case kLengthOfBeat: return put(label, "BPM");
-    case kRecord: return put(label, published.isRecording ? "Yes" : "No");
+    case kRecord: return put(label, status.isRecording ? "Yes" : "No");
     case kReset: return put(label, "Tap to reset");
     case kInVolume:
     case kLoopVolume:
@@ -101,50 +88,50 @@ void LooperEffect::getParameterLabel(int32_t index, char* label) {
   }
 }
 
-void LooperEffect::getParameterDisplay(int32_t index, char* text) {
-  if (!isParameter(index) || !programs) return put(text, "");
+void LooperProcessor::getParameterDisplay(int32_t index, char* text) {
+  if (!isParameter(index)) return put(text, "");
   float v = param(index);
   char out[96];
-  if (isMidiNumber(index)) return long2string(midiNumber(index), text, kTapirMaxParamTextLength);
+  if (isMidiNumber(index)) return long2string(midiNumberOf(v), text, kTextLength);
   switch (index) {
     case kBars:
-      std::snprintf(out, sizeof(out), "%u", static_cast<unsigned>(published.beats.load()));
+      std::snprintf(out, sizeof(out), "%u", static_cast<unsigned>(status.beats.load()));
       return put(text, out);
     case kLengthOfBeat:
-      std::snprintf(out, sizeof(out), "%1.0f", published.bpm.load());
+      std::snprintf(out, sizeof(out), "%1.0f", status.bpm.load());
       return put(text, out);
     case kRecord:
-      std::snprintf(out, sizeof(out), "%s%s", published.isRecording ? "Yes" : "No",
-                    published.recordNextToo ? " (next loop too)" : "");
+      std::snprintf(out, sizeof(out), "%s%s", status.isRecording ? "Yes" : "No",
+                    status.recordNextToo ? " (next loop too)" : "");
       return put(text, out);
-    case kReset: return put(text, published.skipThisPass ? "Not recording this loop" : "No");
+    case kReset: return put(text, status.skipThisPass ? "Not recording this loop" : "No");
     case kInVolume:
     case kLoopVolume:
     case kDryVolume:
-    case kMetronomeVolume: return dB2string(v, text, kTapirMaxParamTextLength);
+    case kMetronomeVolume: return dB2string(v, text, kTextLength);
     case kFeedBack:
-      std::snprintf(out, sizeof(out), "%u", static_cast<unsigned>(choice(v, 100, 100)));
+      std::snprintf(out, sizeof(out), "%u", static_cast<unsigned>(choiceOf(v, 100, 100)));
       return put(text, out);
     case kFadeTime:
-      std::snprintf(out, sizeof(out), "%lu", static_cast<unsigned long>(published.fadeLength.load()));
+      std::snprintf(out, sizeof(out), "%lu", static_cast<unsigned long>(status.fadeLength.load()));
       return put(text, out);
     case kLowPassFreq:
       if (v >= 0.9f) return put(text, "Bypassed");
-      return float2string(static_cast<float>((0.99 * std::max(v, 0.0f) + 0.01) * sampleRate / 3.14152),
-                          text, kTapirMaxParamTextLength);
-    case kLowPassSlope: return dB2string(0.099f * v + 0.001f, text, kTapirMaxParamTextLength);
+      return float2string(static_cast<float>((0.99 * std::max(v, 0.0f) + 0.01) * sampleRate() / 3.14152),
+                          text, kTextLength);
+    case kLowPassSlope: return dB2string(0.099f * v + 0.001f, text, kTextLength);
     case kPlaybackDirection: return put(text, v >= 0.5f ? "Forward" : "Reverse");
-    case kRecordMode: return put(text, kRecordModeNames[recordMode()]);
+    case kRecordMode: return put(text, kRecordModeNames[recordModeOf(v)]);
     case kOneLoopRecord:
     case kFirstLoopSetsBeats:
     case kMetronomeInMains:
     case kUnpauseIsPlay: return put(text, yesNo(v));
     case kReverseMode: return put(text, v >= 0.5f ? "Relative" : "Immediate");
-    case kStartRecordingAt: return put(text, kStartAtNames[choice(v, 3, 2)]);
+    case kStartRecordingAt: return put(text, kStartAtNames[choiceOf(v, 3, 2)]);
     case kMidiNotesOrCCs: return put(text, v >= 0.5f ? "Note Taps" : "Controller Taps");
-    case kMidiChannel: return long2string(midiChannel() + 1, text, kTapirMaxParamTextLength);
+    case kMidiChannel: return long2string(midiChannelOf(v) + 1, text, kTextLength);
     case kMinimumTaps:
-      std::snprintf(out, sizeof(out), "%d", 2 + choice(v, 8, 8));
+      std::snprintf(out, sizeof(out), "%d", 2 + choiceOf(v, 8, 8));
       return put(text, out);
     default: return put(text, "");
   }

@@ -1,4 +1,4 @@
-// Loading and saving loops, and loading the click sound: the LooperEffect side of the file layer.
+// Loading and saving loops, and loading the click sound.
 // Files are read, decoded, encoded and written on the calling thread; the audio thread only swaps
 // prepared buffers in or copies the loop out (files/LoopHandOvers.h).
 #include <algorithm>
@@ -7,14 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "files/HandOverWait.h"
-#include "files/LoopHandOvers.h"
-#include "files/LoopTempo.h"
-#include "files/PluginModule.h"
+#include "processor/HandOverWait.h"
+#include "processor/LoopHandOvers.h"
+#include "engine/LoopTempo.h"
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
-#include "plugin/LooperEffect.h"
-#include "vst/AEffEditor.h"
+#include "processor/LooperProcessor.h"
 
 namespace {
 
@@ -26,12 +24,12 @@ constexpr auto kHandOverPatience = std::chrono::seconds(3);
 
 }  // namespace
 
-bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
+bool handOverAndWait(LooperProcessor& processor, std::unique_ptr<HandOver>& handOver,
                      EngineCommand::Kind kind) {
   const auto deadline = std::chrono::steady_clock::now() + kHandOverPatience;
   // A queue full of parameter changes (a flood of automation while the audio thread is held up)
   // takes it as soon as the audio thread has drained it; one that never does refuses it.
-  while (!effect.submit({kind, 0, 0.0f, handOver.get()})) {
+  while (!processor.submit({kind, 0, 0.0f, handOver.get()})) {
     if (std::chrono::steady_clock::now() > deadline) {
       handOver->finish(HandOver::refused);  // never queued: no other thread can reach it
       return true;
@@ -39,13 +37,13 @@ bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   while (!handOver->finished()) {
-    if (effect.mayTouchEngine()) {  // no audio runs (any more): the engine is ours to finish with
-      effect.applyQueuedCommands();
-      effect.fileTransfers.finishSnapshot(effect);
+    if (processor.mayTouchEngine()) {  // no audio runs (any more): the engine is ours to finish with
+      processor.applyQueuedCommands();
+      processor.fileTransfers.finishSnapshot(processor.engineState());
       continue;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      effect.fileTransfers.retire(std::move(handOver));
+      processor.fileTransfers.retire(std::move(handOver));
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -53,31 +51,27 @@ bool handOverAndWait(LooperEffect& effect, std::unique_ptr<HandOver>& handOver,
   return true;
 }
 
-void LooperEffect::applyPayloadCommand(const EngineCommand& command) {
-  if (command.payload) static_cast<HandOver*>(command.payload)->apply(*this, fileTransfers);
+bool LooperProcessor::loadBeatSample(const char* path) {
+  if (path == nullptr || (mayTouchEngine() && audioRunning.load())) return false;  // never on the audio thread
+  fileTransfers.retire(nullptr);  // frees what earlier hand-overs left behind
+  const auto maxFrames = static_cast<uint32_t>(engine.sampleRate * kBeatSampleSeconds);
+  WavReadResult read = readWavFile(path, maxFrames);
+  if (!read.ok()) return false;
+  std::unique_ptr<HandOver> install = std::make_unique<BeatSampleInstall>(read.audio.left, read.audio.right);
+  if (!static_cast<BeatSampleInstall&>(*install).ok()) return false;
+  return handOverAndWait(*this, install, EngineCommand::Kind::custom) && install->current() == HandOver::done;
 }
 
-bool LooperEffect::loadWav(const char* path) {
-  if (mayTouchEngine() && audioRunning.load()) return false;  // never on the audio thread
+bool LooperProcessor::loadLoop(const char* path) {
+  if (path == nullptr || (mayTouchEngine() && audioRunning.load())) return false;  // never on the audio thread
   fileTransfers.retire(nullptr);  // frees what earlier hand-overs left behind
-  if (path == nullptr) {
-    const std::string beatPath = pluginModuleDirectory() + kBeatSampleFileName;
-    const auto maxFrames = static_cast<uint32_t>(sampleRate * kBeatSampleSeconds);
-    WavReadResult read = readWavFile(beatPath.c_str(), maxFrames);
-    if (!read.ok()) return false;
-    std::unique_ptr<HandOver> install =
-        std::make_unique<BeatSampleInstall>(read.audio.left, read.audio.right);
-    if (!static_cast<BeatSampleInstall&>(*install).ok()) return false;
-    return handOverAndWait(*this, install, EngineCommand::Kind::custom) &&
-           install->current() == HandOver::done;
-  }
 
   // The loop: at most the buffer's length; an empty file changes nothing.
-  const uint32_t capacity = bufferLength;
+  const uint32_t capacity = engine.bufferLength;
   WavReadResult read = readWavFile(path, capacity);
   if (!read.ok() || read.audio.frames() == 0) return false;
   const uint32_t frames = read.audio.frames();
-  const LoopTempo tempo = fitLoopTempo(frames, published.beats.load(), sampleRate);
+  const LoopTempo tempo = fitLoopTempo(frames, status.beats.load(), engine.sampleRate);
   std::unique_ptr<HandOver> install = std::make_unique<LoopInstall>(
       capacity, read.audio.left, read.audio.right, tempo.beats, tempo.bpm);
   read.audio = WavAudio{};  // the decoded copy is no longer needed
@@ -92,18 +86,19 @@ bool LooperEffect::loadWav(const char* path) {
   const float beatValue =
       static_cast<float>(std::clamp((tempo.bpm - 50.0) / 250.0, 0.0, 1.0));
   for (auto [index, value] : {std::pair{kBars, barsValue}, std::pair{kLengthOfBeat, beatValue}}) {
-    storeParam(index, value);
-    callHost(audioMasterAutomate, index, 0, nullptr, value);
-    if (editor) editor->setParameter(index, value);
+    currentProgram().set(index, value);
+    submit({EngineCommand::Kind::storeValue, index, value, nullptr});
+    host.automate(index, value);
+    host.parameterChanged(index, value);
   }
   return true;
 }
 
-bool LooperEffect::writeWav(const char* path) {
+bool LooperProcessor::saveLoop(const char* path) {
   if (path == nullptr || path[0] == '\0') return false;
   if (mayTouchEngine() && audioRunning.load()) return false;  // never on the audio thread
   fileTransfers.retire(nullptr);
-  uint32_t room = std::min(published.loopSize.load(), bufferLength);
+  uint32_t room = std::min(status.loopSize.load(), engine.bufferLength);
   // A copy can be refused when the loop grew since its room was chosen or another copy is still
   // running; a few tries settle both.
   for (int attempt = 0; attempt < 3; ++attempt) {

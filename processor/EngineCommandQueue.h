@@ -1,4 +1,4 @@
-// A bounded lock-free queue of engine changes, from any thread to the audio thread.
+// A bounded lock-free queue of engine changes, from any thread to the engine's owner.
 // Many producers (host automation, editor, timer), one consumer (the audio thread at block start).
 #pragma once
 
@@ -10,8 +10,10 @@
 struct EngineCommand {
   enum class Kind : int32_t {
     parameter,    // the engine side of setParameter(index, value)
-    installLoop,  // payload: a decoded loop to swap in (see files/)
-    custom,       // payload: handled by LooperEffect::applyCustomCommand
+    resetLoop,    // resetLoop(index)
+    storeValue,   // a value stored elsewhere first, kept in the engine's copy too
+    installLoop,  // payload: a decoded loop to swap in (see LoopHandOvers.h)
+    custom,       // payload: any other hand-over (see LoopHandOvers.h)
   };
   Kind kind = Kind::parameter;
   int32_t index = 0;

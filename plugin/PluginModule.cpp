@@ -1,4 +1,4 @@
-#include "files/PluginModule.h"
+#include "plugin/PluginModule.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "plugin/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 struct LooperProgram {
   // Any thread may read or store a value (relaxed atomics: each value stands alone).

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/FileTransfers.h"
+#include "files/DebugDumpFormat.h"
+#include "processor/FileTransfers.h"
 
 // A loaded loop: four buffers of the engine's buffer length (the loop, and an empty take so that no
 // stale take is merged into it), swapped with the engine's own; afterwards this holds the old
@@ -79,29 +80,7 @@ class LoopSnapshot final : public HandOver {
   bool takeForward = true;
 };
 
-// The engine fields the debug dump prints, taken at one moment by the audio thread.
-struct DebugFields {
-  uint32_t time = 0;
-  uint32_t metsize = 0;
-  double bpm = 0.0;
-  uint32_t beats = 0;
-  uint32_t cursor = 0;
-  uint32_t preCursor = 0;
-  uint32_t loopCursor = 0;
-  uint32_t loopSize = 0;
-  float bufferAtCursor = 0.0f;
-  float prebufferAtPreCursor = 0.0f;
-  uint32_t fadeLoop = 0;
-  int32_t bufferDirection = 0;
-  int32_t preBufferDirection = 0;
-  int32_t useBuffer = 0;
-  int32_t usePreBuffer = 0;
-  int32_t loopRunning = 0;
-  int32_t isRecording = 0;
-  int32_t recordWaiting = 0;
-  int32_t resetWaiting = 0;
-};
-
+// The engine fields the debug dump prints, taken at one moment by the engine's owner.
 class EngineCapture final : public HandOver {
  public:
   void apply(LoopState& engine, FileTransfers& transfers) override;

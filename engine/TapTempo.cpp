@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/TapTempo.h"
+#include "engine/LooperEngine.h"
 #include "engine/Metronome.h"
-#include "plugin/LooperEffect.h"
+#include "engine/TapTempo.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ double tempoFromTapInterval(double sampleRate, double intervalSamples) {
   return bpm;
 }
 
-// [audio thread]
-void LooperEffect::tap(float /*value: a tap is a tap, pressed or not*/) {
+// A tap, from the tap command, a MIDI note or a key.
+void LooperEngine::tap(float /*value: a tap is a tap, pressed or not*/) {
   const int32_t mode = recordMode();
   if (mode == kModeEndpoints) {
     recordPress(1.0f);
@@ -73,12 +73,12 @@ void LooperEffect::tap(float /*value: a tap is a tap, pressed or not*/) {
     resetLoop(1);
     const auto value = static_cast<float>((bpm - 50.0) / 250.0);
     if (value > 0.0f) {
-      setParameterAutomated(kLengthOfBeat, value);
+      writeParameter(kLengthOfBeat, value, true);
     } else {
       // Exactly 50 bpm: "Length of a beat" ignores a value of 0, so hand it the tempo itself
       // (which recomputes loopSize and stores 0) and tell the host the value 0.
-      setParameter(kLengthOfBeat, static_cast<float>(kTapTempoMinimum));
-      callHost(audioMasterAutomate, kLengthOfBeat, 0, nullptr, 0.0f);
+      writeParameter(kLengthOfBeat, static_cast<float>(kTapTempoMinimum), false);
+      host.automate(kLengthOfBeat, 0.0f);
     }
   }
   lastMetTime = TIME;
