@@ -15,7 +15,7 @@ LAYERS = [
     ["control"],
     ["gui"],
     ["resources", "editor"],
-    ["plugin"],
+    ["plugin", "lv2"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.MULTILINE)
