@@ -74,7 +74,7 @@ void runSituation(benchmark::State& state, Situation situation) {
   for (auto _ : state) {
     fx->processReplacing(block.in, block.outs, kBlock);
     benchmark::DoNotOptimize(block.out[0].data());
-    if (situation == Situation::firstTake && !fx->firstPass) {
+    if (situation == Situation::firstTake && !fx->processor().engineState().firstPass) {
       // Keep it a first take: start again once the loop has closed at its wrap.
       state.PauseTiming();
       fx->setParameter(kReset, 1.0f);

@@ -1,6 +1,7 @@
 #include "control/KeyboardCommands.h"
 
-#include "plugin/LooperEffect.h"
+#include "engine/ParameterIds.h"
+#include "vst/AudioEffect.h"
 
 KeyCommand keyCommandFor(int32_t character) {
   switch (character) {
@@ -21,7 +22,7 @@ KeyCommand keyCommandFor(int32_t character) {
   }
 }
 
-int32_t runKeyCommand(LooperEffect& effect, int32_t character) {
+int32_t runKeyCommand(AudioEffect& effect, int32_t character) {
   KeyCommand command = keyCommandFor(character);
   if (command.index < 0) return -1;
   float value = command.togglesPause ? 1.0f - effect.getParameter(kPause) : command.value;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class LooperEffect;
+class AudioEffect;
 
 struct KeyCommand {
   int32_t index = -1;          // the parameter or command written; -1: the key has no command
@@ -17,4 +17,4 @@ struct KeyCommand {
 KeyCommand keyCommandFor(int32_t character);
 // [GUI thread] Carries out the key's command through the effect's own setParameter (the host is
 // not told of it). Returns the index written, or -1 for a key without a command.
-int32_t runKeyCommand(LooperEffect& effect, int32_t character);
+int32_t runKeyCommand(AudioEffect& effect, int32_t character);

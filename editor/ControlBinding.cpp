@@ -9,7 +9,7 @@
 
 #include "editor/LooperEditor.h"
 #include "editor/NumberFields.h"
-#include "plugin/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace {
 

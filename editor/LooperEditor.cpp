@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "plugin/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace {
 

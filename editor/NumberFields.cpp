@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/Metronome.h"
 #include "engine/NoiseTables.h"
 #include "engine/RampGain.h"
-#include "plugin/LooperEffect.h"
+#include "engine/LooperEngine.h"
 
 namespace {
 
@@ -37,23 +37,19 @@ float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 
-// [audio thread]
-void LooperEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+void LooperEngine::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
   runBlock<ReplaceOutput>(inputs, outputs, sampleFrames);
 }
 
-// [audio thread] The accumulating entry: the same pass, added to what the outputs hold.
-void LooperEffect::process(float** inputs, float** outputs, int32_t sampleFrames) {
+// The accumulating entry: the same pass, added to what the outputs hold.
+void LooperEngine::process(float** inputs, float** outputs, int32_t sampleFrames) {
   runBlock<AddToOutput>(inputs, outputs, sampleFrames);
 }
 
 template <class Output>
-void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrames) {
-  enterAudioThread();
-  if (!programs || !buffer[0]) return;
+void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrames) {
+  if (!buffer[0]) return;
   keepHeadsInsideBuffers();
-  // A read of the level meter starts a new peak, measured from this block on.
-  if (published.peakWasRead.exchange(false)) peakLevel = 0.0f;
 
   const int32_t mode = recordMode();
   if (mode <= kModeEndpoints) publishMasterTimeLine();
@@ -68,11 +64,10 @@ void LooperEffect::runBlock(float** inputs, float** outputs, int32_t sampleFrame
     if (everyChannel) runPath<Output>(passThrough, s, inputs, outputs, sampleFrames);
     else runWithMissingChannels<Output>(passThrough, s, inputs, outputs, sampleFrames);
   }
-  publishStatus();
 }
 
 template <class Output>
-void LooperEffect::runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+void LooperEngine::runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
                            int32_t frames) {
   if (passThrough) runPassThrough<Output>(s, inputs, outputs, frames);
   else runLooper<Output>(s, inputs, outputs, frames);
@@ -83,7 +78,7 @@ void LooperEffect::runPath(bool passThrough, const BlockSettings& s, float** inp
 // gets every sample of the block and the loop runs on as with whole buffers. The block goes through
 // in pieces as long as the scratch; the pieces sound exactly as the whole block would.
 template <class Output>
-void LooperEffect::runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs,
+void LooperEngine::runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs,
                                           float** outputs, int32_t frames) {
   for (int32_t done = 0; done < frames;) {
     const int32_t n = std::min(frames - done, kScratchFrames);
@@ -96,7 +91,7 @@ void LooperEffect::runWithMissingChannels(bool passThrough, const BlockSettings&
   }
 }
 
-BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
+BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
   BlockSettings s;
   s.mode = mode;
   s.endpoints = mode == kModeEndpoints;
@@ -131,7 +126,7 @@ BlockSettings LooperEffect::readBlockSettings(int32_t mode) const {
 
 // Every head indexes the buffers directly in the per-sample path, so before it runs each one is
 // brought back inside the buffers should a change between blocks have left it outside.
-void LooperEffect::keepHeadsInsideBuffers() {
+void LooperEngine::keepHeadsInsideBuffers() {
   loopSize = std::clamp<uint32_t>(loopSize, 1, std::max<uint32_t>(bufferLength, 1));
   if (cursor >= bufferLength) cursor = 0;
   if (preCursor >= bufferLength) preCursor = 0;
@@ -141,7 +136,7 @@ void LooperEffect::keepHeadsInsideBuffers() {
 }
 
 template <class Output>
-void LooperEffect::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
+void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
                                   int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) {
     const float inL = finiteOrSilence(inputs[0][i]);
@@ -208,7 +203,7 @@ struct LoopHeads {
 };
 
 template <class Output>
-void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
+void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   float* const loopL = buffer[0];
   float* const loopR = buffer[1];
   float* const preL = prebuffer[0];
@@ -351,16 +346,16 @@ void LooperEffect::runLooper(const BlockSettings& s, float** inputs, float** out
   peakLevel = peak;
 }
 
-// [audio thread] A recording that waited for a beat or the wrap starts, fading in unless it runs.
-void LooperEffect::startWaitingRecording() {
+// A recording that waited for a beat or the wrap starts, fading in unless it runs.
+void LooperEngine::startWaitingRecording() {
   if (!isRecording) recordFadeIn = fadeLength;
   loopRunning = 1;
   isRecording = 1;
   recordWaiting = 0;
 }
 
-// [audio thread] The timed transitions at a beat boundary, in order.
-void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample) {
+// The timed transitions at a beat boundary, in order.
+void LooperEngine::beatBoundary(const BlockSettings& s, bool capturedThisSample) {
   if (resetWaiting) resetLoop(1);  // clears recordWaiting too: no record action follows
 
   switch (recordWaiting) {
@@ -402,8 +397,8 @@ void LooperEffect::beatBoundary(const BlockSettings& s, bool capturedThisSample)
   }
 }
 
-// [audio thread] The timed transitions at the loop wrap, in order.
-void LooperEffect::loopWrap(const BlockSettings& s) {
+// The timed transitions at the loop wrap, in order.
+void LooperEngine::loopWrap(const BlockSettings& s) {
   loopCursor = 0;
   const int32_t dropThisPass = skipThisPass;
 

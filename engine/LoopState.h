@@ -1,32 +1,11 @@
-// The looper's state: heads, sizes, flags, countdowns and buffers. Owned by the audio thread; other
-// threads change it only through the effect's command queue (see plugin/EngineCommandQueue.h) and
-// read it only through the published status (see EngineStatus below).
+// The looper's state: heads, sizes, flags, countdowns and buffers. Owned by the thread that owns the
+// engine (see engine/LooperEngine.h); other threads read it only through what the processor
+// publishes.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "vst/VstAbi.h"
-
-// Values the audio thread publishes for other threads (editor, host displays) after every block and
-// after every change applied while no audio runs. Relaxed atomics: each value stands alone.
-struct EngineStatus {
-  std::atomic<int32_t> isRecording{0};
-  std::atomic<int32_t> skipThisPass{0};
-  std::atomic<int32_t> recordNextToo{0};
-  std::atomic<int32_t> loopRunning{0};
-  std::atomic<int32_t> firstPass{1};
-  std::atomic<int32_t> metBlink{0};
-  std::atomic<uint32_t> beats{1};
-  std::atomic<double> bpm{100.0};
-  std::atomic<uint32_t> fadeLength{1};
-  std::atomic<uint32_t> loopSize{1};
-  std::atomic<float> loopPosition{0.0f};  // read-out 41
-  std::atomic<float> beatNumber{1.0f};    // read-out 40
-  std::atomic<float> peakLevel{0.0f};     // read-out 42; a read exchanges it with 0
-  std::atomic<bool> peakWasRead{false};   // tells the audio thread to start a new peak
-  std::atomic<int32_t> tapCount{0};
-};
+#include "engine/TimeLine.h"
 
 struct LoopState {
   // Time line and positions (samples at sampleRate).
@@ -95,8 +74,6 @@ struct LoopState {
   const float* denormalTable = nullptr;  // shared by every instance of the process
   const float* noiseTable = nullptr;
 
-  // The effect's own time record, sent to the host in the modes where the looper is tempo master.
-  VstTimeInfo timeInfo{};
-
-  EngineStatus published;
+  // The looper's own time line, sent to the host in the modes where the looper is tempo master.
+  TimeLine timeInfo{};
 };

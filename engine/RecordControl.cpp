@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "files/LoopTempo.h"
-#include "plugin/LooperEffect.h"
+#include "engine/LoopTempo.h"
+#include "engine/LooperEngine.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ uint32_t truncToCount(double x) {
 
 }  // namespace
 
-// [audio thread] mode 2: a deferred reset, carried out at the next beat boundary; any other mode:
+// mode 2: a deferred reset, carried out at the next beat boundary; any other mode:
 // a full reset to idle. The buffers are not cleared: with no loop running the audio pass erases
 // the old loop under the heads before it could be heard.
-void LooperEffect::resetLoop(int32_t mode) {
+void LooperEngine::resetLoop(int32_t mode) {
   if (mode == 2) {
     resetWaiting = 1;
     skipThisPass = 0;
@@ -53,12 +53,12 @@ void LooperEffect::resetLoop(int32_t mode) {
   firstPass = 1;
   isRecording = 0;
   metBlink = 0;
-  storeParam(kPause, 0.0f);  // directly: the host is not told
+  storeParam(kPause, 0.0f);  // directly: no one is told
 }
 
-// [audio thread] A press of the record button. A press that fails the value test or comes within
+// A press of the record button. A press that fails the value test or comes within
 // an eighth of a second of the last accepted one changes nothing.
-void LooperEffect::recordPress(float value) {
+void LooperEngine::recordPress(float value) {
   const bool settingEndpoints = recordMode() == kModeEndpoints && !loopRunning;
   // In "Endpoints" before the loop runs a value of exactly 0.5 counts as a press too.
   const bool pressed = settingEndpoints ? value >= 0.5f : value > 0.5f;
@@ -75,7 +75,7 @@ void LooperEffect::recordPress(float value) {
 
 // "Endpoints" before the loop runs: the first press starts the take at position 0, the second
 // makes the recorded length the loop and derives the tempo from it.
-void LooperEffect::setEndpoint() {
+void LooperEngine::setEndpoint() {
   if (recordWaiting == 0) {
     resetLoop(1);
     recordWaiting = 1;
@@ -95,7 +95,7 @@ void LooperEffect::setEndpoint() {
   beats = std::max<uint32_t>(fitted.beats, 1);
   bpm = fitted.bpm;
   announceBeats();
-  setParameterAutomated(kLengthOfBeat, static_cast<float>((bpm - 50.0) / 250.0));
+  writeParameter(kLengthOfBeat, static_cast<float>((bpm - 50.0) / 250.0), true);
   useBuffer = usePreBuffer = loopRunning = 1;
   if (recordWaiting == 3) isRecording = 0;  // the play command: play, do not overdub
   resetWaiting = 0;
@@ -104,26 +104,26 @@ void LooperEffect::setEndpoint() {
 
 // A press while recording: close the open first loop on a whole beat, or let a one-loop take run
 // through the next wrap, or stop now.
-void LooperEffect::closeOrStopTake() {
+void LooperEngine::closeOrStopTake() {
   if (param(kFirstLoopSetsBeats) > 0.5f && firstPass) {
     const double beatLength = beatLengthInSamples();
     // The length recorded so far, in beats (single precision).
     const float recorded = static_cast<float>(loopCursor) / static_cast<float>(loopSize) *
                            static_cast<float>(beats);
     beats = truncToCount(recorded);
-    const VstTimeInfo* host = getTimeInfo(0xffff);
+    const TimeLine* hostLine = host.hostTimeLine();
 
     // Round up, and close at the next beat boundary. A loop closed less than half a beat in
     // is one beat long.
     if (recorded - static_cast<float>(beats) > 0.5f || beats == 0) {
       beats += 1;
       recordWaiting = recordWaiting == 3 ? 4 : 3;
-      if (host) beatOffset = beatOffsetFromHost(host, 1);
+      if (hostLine) beatOffset = beatOffsetFromHost(hostLine, 1);
     } else {
       // Round down and close now: the heads count the samples played past the new loop end,
       // and those samples, kept in the capture since the last beat, are added at full gain to
       // the start of the take. A head never wraps below 0.
-      if (host) beatOffset = beatOffsetFromHost(host, 0);
+      if (hostLine) beatOffset = beatOffsetFromHost(hostLine, 0);
       const uint32_t shift = truncToCount(static_cast<double>(beats) * beatLength);
       loopCursor -= std::min(shift, loopCursor);
       cursor -= std::min(shift, cursor);
@@ -154,16 +154,16 @@ void LooperEffect::closeOrStopTake() {
   recordFadeOut = fadeLength;
   isRecording = 0;
   storeParam(kRecord, 0.0f);
-  setParameterAutomated(kRecord, 0.0f);  // comes back as a release and is ignored
+  writeParameter(kRecord, 0.0f, true);  // comes back as a release and is ignored
 }
 
 // "Bars" shows the new number of beats and the host records it. The write also recomputes the loop
 // length from the tempo; beats beyond what "Bars" can hold (128) stand as the engine has them.
-void LooperEffect::announceBeats() {
+void LooperEngine::announceBeats() {
   const uint32_t engineBeats = beats;
   const uint32_t engineLoopSize = loopSize;
   const double shown = std::min<double>(static_cast<double>(static_cast<float>(engineBeats)), 128.0);
-  setParameterAutomated(kBars, static_cast<float>((shown - 0.5) / 127.0));
+  writeParameter(kBars, static_cast<float>((shown - 0.5) / 127.0), true);
   if (engineBeats > 128) {
     beats = engineBeats;
     loopSize = engineLoopSize;
@@ -173,7 +173,7 @@ void LooperEffect::announceBeats() {
 // The first take, in every mode but "Endpoints": it starts at the beat the time line is in when
 // the press comes in the first half of that beat (the samples since the beat come from the
 // capture), and at the next beat otherwise.
-void LooperEffect::startFirstTake() {
+void LooperEngine::startFirstTake() {
   const double beatLength = beatLengthInSamples();
   firstPass = 1;
   if (param(kFirstLoopSetsBeats) > 0.5f) {
@@ -181,7 +181,7 @@ void LooperEffect::startFirstTake() {
     beats = std::max<uint32_t>(truncToCount(sampleRate * 60.0 / beatLength), 1);
     loopSize = limitLoopSize(std::trunc(static_cast<double>(beats) * beatLength));
   }
-  const VstTimeInfo* host = recordMode() == kModeTransportLock ? getTimeInfo(0xffff) : nullptr;
+  const TimeLine* hostLine = recordMode() == kModeTransportLock ? host.hostTimeLine() : nullptr;
   const uint32_t into = truncToCount(std::fmod(static_cast<double>(loopCursor), beatLength));
 
   if (static_cast<double>(into) > beatLength / 2.0) {
@@ -190,7 +190,7 @@ void LooperEffect::startFirstTake() {
         truncToCount(static_cast<double>(beats - 1) * beatLength) + into;
     loopCursor = std::min(wrapsAtNextBeat, loopSize - 1);
     recordWaiting = 2;
-    if (host) beatOffset = beatOffsetFromHost(host, 1);
+    if (hostLine) beatOffset = beatOffsetFromHost(hostLine, 1);
   } else {
     // Start now, at the beat that just passed: the loop begins there.
     loopCursor = std::min(into, loopSize - 1);
@@ -207,13 +207,13 @@ void LooperEffect::startFirstTake() {
     captureIndex = 0;
     // The live input continues the fade-in that the caught-up samples began.
     if (into < fadeLength) recordFadeIn = fadeLength - into;
-    if (host) beatOffset = beatOffsetFromHost(host, 0);
+    if (hostLine) beatOffset = beatOffsetFromHost(hostLine, 0);
   }
   cursor = preCursor = loopCursor;
 }
 
 // An overdub on a running loop, started by "Start Recording At".
-void LooperEffect::startOverdub() {
+void LooperEngine::startOverdub() {
   const double startAt = 3.0 * static_cast<double>(param(kStartRecordingAt));
   if (startAt < 1.0) {  // "Next Sample": at once, with a fade-in
     loopRunning = 1;
@@ -229,13 +229,13 @@ void LooperEffect::startOverdub() {
 }
 
 // The host beat within the loop's length in beats, plus `add`: where the loop's first beat is tied.
-int32_t LooperEffect::beatOffsetFromHost(const VstTimeInfo* host, int32_t add) const {
-  return truncToInt(std::fmod(host->ppqPos, static_cast<double>(std::max<uint32_t>(beats, 1)))) + add;
+int32_t LooperEngine::beatOffsetFromHost(const TimeLine* line, int32_t add) const {
+  return truncToInt(std::fmod(line->beatPosition, static_cast<double>(std::max<uint32_t>(beats, 1)))) + add;
 }
 
-// [audio thread] The reset command, after its debounce (see applyParameterChange): drop the pass
+// The reset command, after its debounce (see setParameter): drop the pass
 // being overdubbed, or reset at the next beat, or reset now.
-void LooperEffect::resetCommand() {
+void LooperEngine::resetCommand() {
   if (isRecording && !skipThisPass) {
     if (!loopRunning || firstPass) resetLoop(1);  // the first loop is being recorded
     else if (!resetWaiting) skipThisPass = 1;     // drop this pass, keep recording
@@ -248,20 +248,20 @@ void LooperEffect::resetCommand() {
   lastResetPress = TIME;
 }
 
-// [audio thread] The play command: closes an open first loop and plays it; in "Transport Lock"
+// The play command: closes an open first loop and plays it; in "Transport Lock"
 // ties the loop's first beat to the next host beat; otherwise restarts the loop from its beginning.
-void LooperEffect::playCommand() {
+void LooperEngine::playCommand() {
   if (isRecording && firstPass) {
     recordWaiting = 3;  // tells the record press that this is a play press
     recordPress(1.0f);
     return;
   }
   if (recordMode() == kModeTransportLock) {
-    if (const VstTimeInfo* host = getTimeInfo(0xffff)) beatOffset = beatOffsetFromHost(host, 1);
+    if (const TimeLine* hostLine = host.hostTimeLine()) beatOffset = beatOffsetFromHost(hostLine, 1);
     return;
   }
   // The heads move back by the distance the time line has run in this pass, in their direction.
   moveHeads(-static_cast<int64_t>(bufferDirection) * loopCursor);
   loopCursor = 0;
-  if (param(kPause) >= 0.5f) setParameterAutomated(kPause, 0.0f);
+  if (param(kPause) >= 0.5f) writeParameter(kPause, 0.0f, true);
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "files/LoopHandOvers.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -4,7 +4,29 @@
 #include <cstdint>
 #include <string>
 
-struct DebugFields;
+// The engine fields the debug dump prints, as taken at one moment.
+struct DebugFields {
+  uint32_t time = 0;
+  uint32_t metsize = 0;
+  double bpm = 0.0;
+  uint32_t beats = 0;
+  uint32_t cursor = 0;
+  uint32_t preCursor = 0;
+  uint32_t loopCursor = 0;
+  uint32_t loopSize = 0;
+  float bufferAtCursor = 0.0f;
+  float prebufferAtPreCursor = 0.0f;
+  uint32_t fadeLoop = 0;
+  int32_t bufferDirection = 0;
+  int32_t preBufferDirection = 0;
+  int32_t useBuffer = 0;
+  int32_t usePreBuffer = 0;
+  int32_t loopRunning = 0;
+  int32_t isRecording = 0;
+  int32_t recordWaiting = 0;
+  int32_t resetWaiting = 0;
+};
+
 
 // [any thread] The label as given, then (fields not null) one line per engine field under the
 // engine's own names, the second naming the record mode; the block ends with a line holding one

@@ -1,134 +1,169 @@
-// Construction, destruction, buffers and the sample rate, identity and capabilities.
+// The VST 2 effect: construction, identity and capabilities, and the translation between VST 2
+// records and the looper's own.
 #include "plugin/LooperEffect.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
-#include "engine/NoiseTables.h"
+#include "plugin/FileSelection.h"
+#include "plugin/PluginModule.h"
+#include "plugin/VstMidiList.h"
 #include "vst/AEffEditor.h"
 #include "vst/VstStrings.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
+namespace {
 
-uint64_t currentThreadToken() {
-#if defined(_WIN32)
-  return static_cast<uint64_t>(GetCurrentThreadId());
-#else
-  return static_cast<uint64_t>(pthread_self());
-#endif
-}
+// The looper's time-line flags and the VST 2 ones, pair by pair.
+struct FlagPair {
+  uint32_t own;
+  int32_t vst;
+};
+constexpr FlagPair kTimeFlags[] = {
+    {TimeLine::kPlaying, kVstTransportPlaying},
+    {TimeLine::kTempoValid, kVstTempoValid},
+    {TimeLine::kBeatPosValid, kVstPpqPosValid},
+    {TimeLine::kBarsValid, kVstBarsValid},
+};
+
+}  // namespace
 
 LooperEffect::LooperEffect(audioMasterCallback master)
-    : AudioEffectX(master, kNumPrograms, kNumParameters) {
-  lowPassLeft.setCutoff(1.0f);
-  lowPassRight.setCutoff(1.0f);
+    : AudioEffectX(master, kNumPrograms, kNumParameters), looper(*this) {
   canMono(true);
   canProcessReplacing(true);
-  sampleRate = getSampleRate();
   setNumInputs(2);
   setNumOutputs(3);
   setUniqueID(vstFourCC('C', 'u', 'T', 'a'));
-
-  bpm = 100.0;
-  loopSize = 88200;
-  fadeLength = static_cast<uint32_t>(sampleRate / 64.0);
-  catchUpFade = fadeLength;
-  timeInfo.sampleRate = sampleRate;
-  timeInfo.timeSigNumerator = 4;
-  timeInfo.timeSigDenominator = 4;
-
-  const NoiseTables& tables = sharedNoiseTables();
-  denormalTable = tables.denormal;
-  noiseTable = tables.noise;
-
-  programs = new (std::nothrow) LooperProgram[kNumPrograms];
-  if (!programs || !allocateBuffers(sampleRate)) return;  // incomplete: the entry point refuses it
-  makeFactoryPrograms(programs);
-
-  setProgram(0);
-  isRecording = 0;
-  resetLoop(1);
-  publishStatus();
-  complete = true;
+  // Incomplete: the entry point refuses it. The entry point attaches the editor.
 }
 
 LooperEffect::~LooperEffect() {
   if (editor) editor->close();  // a window left open: its refresh timer reads this effect
-  freeBuffers();
-  delete[] beatSample[0];
-  delete[] beatSample[1];
-  delete[] programs;
 }
 
-bool LooperEffect::allocateBuffers(double rate) {
-  auto length = static_cast<uint32_t>(rate * 60.0);
-  auto capture = static_cast<uint32_t>(rate * 2.0);
-  float* fresh[6] = {};
-  const uint32_t lengths[6] = {length, length, length, length, capture, capture};
-  for (int i = 0; i < 6; ++i) {
-    fresh[i] = new (std::nothrow) float[lengths[i]]();
-    if (!fresh[i]) {
-      for (float* p : fresh) delete[] p;
-      return false;
-    }
-  }
-  freeBuffers();
-  buffer[0] = fresh[0];
-  prebuffer[0] = fresh[1];
-  buffer[1] = fresh[2];
-  prebuffer[1] = fresh[3];
-  captureBuffer[0] = fresh[4];
-  captureBuffer[1] = fresh[5];
-  bufferLength = length;
-  captureLength = capture;
-  return true;
+void LooperEffect::setParameter(int32_t index, float value) {
+  if ((index == kLoadCommand || index == kSaveCommand) && value > 0.5f) chooseFileAndRun(index);
+  looper.setParameter(index, value);
 }
 
-void LooperEffect::freeBuffers() {
-  for (float** p : {&buffer[0], &buffer[1], &prebuffer[0], &prebuffer[1], &captureBuffer[0],
-                    &captureBuffer[1]}) {
-    delete[] *p;
-    *p = nullptr;
-  }
-  bufferLength = captureLength = 0;
-}
-
-// Rebuilds everything that depends on the rate. Runs while no audio runs (resume).
-void LooperEffect::applySampleRate(double rate) {
-  if (!allocateBuffers(rate)) return;  // keep working at the old rate rather than without buffers
-  sampleRate = rate;
-  timeInfo.sampleRate = rate;
-  fadeLength = 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(param(kFadeTime)), 0.0, 1.0) *
-                                         rate / 8.0);
-  catchUpFade = fadeLength;
-  recomputeLoopSize();
-  resetLoop(1);
-  loopCursor = cursor = preCursor = 0;  // the old positions are meaningless in new buffers
-  captureIndex = 0;
+void LooperEffect::setProgram(int32_t program) {
+  looper.setProgram(program);
+  curProgram = looper.program();
 }
 
 void LooperEffect::resume() {
-  double hostRate = getSampleRate();
-  if (hostRate >= 8000.0 && hostRate <= 768000.0 && hostRate != sampleRate) applySampleRate(hostRate);
+  looper.changeSampleRate(getSampleRate());
   if (!beatSampleLoadTried) {
     loadWav(nullptr);
     beatSampleLoadTried = true;
   }
-  publishStatus();
-  audioRunning.store(true);
+  looper.resume();
 }
 
-void LooperEffect::suspend() {
-  audioRunning.store(false);
-  audioThreadToken.store(0);
-  applyQueuedCommands();  // nothing handed over is lost
-  publishStatus();
+bool LooperEffect::loadWav(const char* path) {
+  if (path) return looper.loadLoop(path);
+  return looper.loadBeatSample((pluginModuleDirectory() + kBeatSampleFileName).c_str());
 }
+
+// [GUI thread] The load and save commands: the user chooses a file, then it is read or written.
+void LooperEffect::chooseFileAndRun(int32_t command) {
+  const bool load = command == kLoadCommand;
+  char path[1024] = {};
+  if (!runFileSelector(this, load, path, sizeof(path))) return;
+  if (load) loadWav(path);
+  else writeWav(path);
+}
+
+int32_t LooperEffect::processEvents(VstEvents* events) {
+  // Translated in batches on the stack: the audio thread allocates nothing.
+  constexpr int32_t kBatch = 256;
+  MidiMessage batch[kBatch];
+  const bool readable = events && events->numEvents > 0 && events->numEvents <= kMaxEventsPerList;
+  const int32_t count = readable ? events->numEvents : 0;
+  int32_t filled = 0;
+  bool handedOver = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const VstMidiEvent* midi = midiEventAt(events, i);
+    if (!midi) continue;
+    MidiMessage& m = batch[filled++];
+    m.offset = midi->deltaFrames;
+    m.status = static_cast<uint8_t>(midi->midiData[0]);
+    m.data1 = static_cast<uint8_t>(midi->midiData[1]);
+    m.data2 = static_cast<uint8_t>(midi->midiData[2]);
+    if (filled == kBatch) {
+      looper.receiveMidi(batch, filled);
+      filled = 0;
+      handedOver = true;
+    }
+  }
+  // Called at least once: the first call of a block marks the audio thread (see the processor).
+  if (filled > 0 || !handedOver) looper.receiveMidi(batch, filled);
+  return 1;
+}
+
+// --- What the looper asks of the host -----------------------------------------------------------
+
+const TimeLine* LooperEffect::hostTimeLine() {
+  const VstTimeInfo* host = getTimeInfo(0xffff);
+  if (!host) return nullptr;
+  hostTime = TimeLine{};
+  hostTime.samplePosition = host->samplePos;
+  hostTime.sampleRate = host->sampleRate;
+  hostTime.beatPosition = host->ppqPos;
+  hostTime.tempo = host->tempo;
+  hostTime.timeSigNumerator = host->timeSigNumerator;
+  hostTime.timeSigDenominator = host->timeSigDenominator;
+  for (const FlagPair& pair : kTimeFlags)
+    if (host->flags & pair.vst) hostTime.flags |= pair.own;
+  return &hostTime;
+}
+
+void LooperEffect::publishTimeLine(const TimeLine& line) {
+  VstTimeInfo record{};
+  record.samplePos = line.samplePosition;
+  record.sampleRate = line.sampleRate;
+  record.ppqPos = line.beatPosition;
+  record.tempo = line.tempo;
+  record.timeSigNumerator = line.timeSigNumerator;
+  record.timeSigDenominator = line.timeSigDenominator;
+  for (const FlagPair& pair : kTimeFlags)
+    if (line.flags & pair.own) record.flags |= pair.vst;
+  sendTimeInfo(&record);
+}
+
+void LooperEffect::sendMidi(const MidiMessage& message) {
+  sendMidiEvent(message.status, message.data1, message.data2, 0);
+}
+
+// One MIDI event, built on the stack, handed to the host at the start of the block.
+void LooperEffect::sendMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t data3) {
+  VstMidiEvent event{};
+  event.type = kVstMidiType;
+  event.byteSize = kVstMidiEventByteSize;
+  event.deltaFrames = 0;
+  event.midiData[0] = static_cast<char>(status & 0xFF);
+  event.midiData[1] = static_cast<char>(data1 & 0xFF);
+  event.midiData[2] = static_cast<char>(data2 & 0xFF);
+  event.midiData[3] = static_cast<char>(data3 & 0xFF);
+
+  VstEvents list{};
+  list.numEvents = 1;
+  list.reserved = 0;
+  list.events[0] = reinterpret_cast<VstEvent*>(&event);
+  sendVstEventsToHost(&list);
+}
+
+void LooperEffect::automate(int32_t index, float value) {
+  callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void LooperEffect::parameterChanged(int32_t index, float value) {
+  if (editor) editor->setParameter(index, value);
+}
+
+// --- Identity ---------------------------------------------------------------------------------
 
 bool LooperEffect::getEffectName(char* name) {
   vstStringCopy(name, "Curly Tapir", kVstMaxEffectNameLen - 1);

@@ -4,11 +4,11 @@
 #
 # Usage: scripts/standalone.sh [--headless] [--dummy] [--seconds N]
 #   --headless   no editor (jalv without a window; also when there is no DISPLAY): the read-outs
-#                (lamps, beat number, position, peak) are printed as they change
+#                (lamps, beat number, position, peak, beats, tempo) are printed every second
 #   --dummy      start JACK on its dummy back end (no sound card) if no JACK server runs
 #   --seconds N  quit after N seconds (otherwise: until Ctrl-C, or until the editor window closes)
 #
-# The bundle is looked for on LV2_PATH, in ~/.lv2 (cmake --install) and in build/release/lv2.
+# The bundle is looked for on LV2_PATH, in ~/.lv2 (cmake --install) and in build/release/lv2/bundles.
 # A JACK server that already runs is used as it is; otherwise one is started for this session
 # (ALSA on the first card, or the dummy back end) and stopped at the end. JACK_DEFAULT_SERVER
 # names the server, as for every JACK program.
@@ -32,12 +32,14 @@ while [ $# -gt 0 ]; do
 done
 [ -n "${DISPLAY:-}" ] || headless=1
 
-export LV2_PATH="${LV2_PATH:+$LV2_PATH:}$HOME/.lv2:$HERE/build/release/lv2:/usr/lib/lv2:/usr/local/lib/lv2"
+export LV2_PATH="${LV2_PATH:+$LV2_PATH:}$HOME/.lv2:$HERE/build/release/lv2/bundles:/usr/lib/lv2:/usr/local/lib/lv2"
 lv2info "$URI" >/dev/null 2>&1 || {
   echo "standalone: no Curly Tapir LV2 bundle on $LV2_PATH (build it, or cmake --install)" >&2
   exit 1
 }
 
+# JACK clients must not start a server of their own (libjack would try ALSA with its defaults).
+export JACK_NO_START_SERVER=1
 jack_pid=""
 cleanup() {
   exec 3>&- 2>/dev/null || true
@@ -49,8 +51,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A JACK server: the one that runs, else one of our own.
-if ! jack_wait --check >/dev/null 2>&1; then
+# A JACK server: the one that runs, else one of our own. (jack_wait --check says which in words;
+# its exit status is 0 either way.)
+jack_runs() { [ "$(jack_wait --check 2>/dev/null)" = running ]; }
+if ! jack_runs; then
   export JACK_NO_AUDIO_RESERVATION=1
   if [ "$dummy" = 1 ] || [ ! -e /dev/snd/pcmC0D0p ]; then
     jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
@@ -64,9 +68,8 @@ fi
 # jalv reads commands from its standard input and quits when it ends: a pipe that this script
 # holds open keeps it going, and closing it is a clean way to stop it.
 program=jalv
-args=(-n "$CLIENT" -x -p)
+args=(-n "$CLIENT" -x)
 if [ "$headless" = 0 ]; then
-  args=(-n "$CLIENT" -x)
   program=jalv.gtk3
   args+=(-s)
 fi
@@ -90,10 +93,16 @@ connect "$CLIENT:out_right" system:playback_2
 midi_in=$(jack_lsp -t 2>/dev/null | awk '/^[^ \t]/ {port=$0} /midi/ {print port}' | grep -m1 '^system:midi_capture' || true)
 [ -n "$midi_in" ] && connect "$midi_in" "$CLIENT:control"
 
-if [ -n "$seconds" ]; then
-  sleep "$seconds"
-  exec 3>&-
-fi
+# Headless, the read-outs are asked for every second (jalv's "monitors" command); with a window
+# the editor shows them. Closing jalv's input ends it.
+elapsed=0
+while kill -0 "$jalv_pid" 2>/dev/null; do
+  if [ -n "$seconds" ] && [ "$elapsed" -ge "$seconds" ]; then break; fi
+  sleep 1
+  elapsed=$((elapsed + 1))
+  if [ "$headless" = 1 ]; then echo monitors >&3 2>/dev/null || break; fi
+done
+exec 3>&-
 status=0
 wait "$jalv_pid" || status=$?
 jalv_pid=""

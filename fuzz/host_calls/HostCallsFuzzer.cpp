@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "control/MidiEvents.h"
+#include "engine/MidiEvents.h"
+#include "plugin/VstMidiList.h"
 #include "fuzz/host_calls/LoopInvariants.h"
 #include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
@@ -177,7 +178,7 @@ struct Session {
 
   void check(const char* after, bool headsMoved) {
     if (!host.fault.empty()) fail(std::string(after) + ": " + host.fault);
-    std::string fault = loopStateFault(*fx, headsMoved);
+    std::string fault = loopStateFault(fx->processor().engineState(), headsMoved);
     if (!fault.empty()) fail(std::string(after) + ": " + fault);
   }
 
@@ -224,7 +225,7 @@ struct Session {
         if (!std::isfinite(outputs[c][i]))
           fail("output " + std::to_string(c) + " sample " + std::to_string(i) + " is " +
                std::to_string(outputs[c][i]));
-    check("a block", frames > 0 && looperRuns(*fx));
+    check("a block", frames > 0 && looperRuns(fx->processor().engineState()));
   }
 
   void dispatcherCall(ByteReader& in) {
@@ -317,7 +318,7 @@ void Session::prepare() {
   host = HostRecord{};
   framesRun = 0;
   dispatch(effMainsChanged, 0, 0, nullptr, 0.0f);
-  if (fx->sampleRate != 44100.0) {
+  if (fx->processor().engineState().sampleRate != 44100.0) {
     dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     dispatch(effMainsChanged, 0, 1, nullptr, 0.0f);
     dispatch(effMainsChanged, 0, 0, nullptr, 0.0f);
@@ -328,20 +329,20 @@ void Session::prepare() {
   for (int32_t p = kNumPrograms - 1; p >= 0; --p) {
     dispatch(effSetProgram, 0, p, nullptr, 0.0f);
     dispatch(effSetProgramName, 0, 0, factory[p].name, 0.0f);
-    for (int32_t i = 0; i < kNumParameters; ++i) fx->storeParam(i, factory[p].get(i));
+    for (int32_t i = 0; i < kNumParameters; ++i) fx->processor().engineState().storeParam(i, factory[p].get(i));
   }
   dispatch(effSetProgram, 0, 0, nullptr, 0.0f);  // applies program 0 as a new instance does
   fx->resetLoop(1);
-  fx->TIME = 0;
-  fx->noisePos = 0;
-  fx->bpm = static_cast<double>(fx->param(kLengthOfBeat)) * 250.0 + 50.0;
-  fx->recomputeLoopSize();
-  fx->lastMetTime = fx->lastRecordPress = fx->lastResetPress = 0;
-  fx->tapCount = 0;
-  fx->metPos = fx->metsize;
-  fx->peakLevel = 0.0f;
-  fx->catchUpCount = fx->catchUpIndex = fx->captureIndex = 0;
-  fx->recordNextToo = 0;
+  fx->processor().engineState().TIME = 0;
+  fx->processor().engineState().noisePos = 0;
+  fx->processor().engineState().bpm = static_cast<double>(fx->processor().engineState().param(kLengthOfBeat)) * 250.0 + 50.0;
+  fx->processor().engineState().recomputeLoopSize();
+  fx->processor().engineState().lastMetTime = fx->processor().engineState().lastRecordPress = fx->processor().engineState().lastResetPress = 0;
+  fx->processor().engineState().tapCount = 0;
+  fx->processor().engineState().metPos = fx->processor().engineState().metsize;
+  fx->processor().engineState().peakLevel = 0.0f;
+  fx->processor().engineState().catchUpCount = fx->processor().engineState().catchUpIndex = fx->processor().engineState().captureIndex = 0;
+  fx->processor().engineState().recordNextToo = 0;
   check("preparing the effect", false);
 }
 
@@ -363,8 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::getenv("HOST_CALLS_SUMMARY")) {  // what an input did, for writing seeds
     const LooperEffect& fx = *session->fx;
     std::fprintf(stderr, "mode %d, running %d, first pass %d, recording %d, %u beats at %.2f bpm, "
-                 "loop %u, taps %d, %u frames\n", fx.recordMode(), fx.loopRunning, fx.firstPass,
-                 fx.isRecording, fx.beats, fx.bpm, fx.loopSize, fx.tapCount, session->framesRun);
+                 "loop %u, taps %d, %u frames\n", fx.processor().engineState().recordMode(), fx.processor().engineState().loopRunning, fx.processor().engineState().firstPass,
+                 fx.processor().engineState().isRecording, fx.processor().engineState().beats, fx.processor().engineState().bpm, fx.processor().engineState().loopSize, fx.processor().engineState().tapCount, session->framesRun);
   }
   return 0;
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/NoiseTables.h"
-#include "plugin/LooperEffect.h"
+#include "engine/LooperEngine.h"
 
 // [audio thread] What is wrong with the loop state, or "" when nothing is. `headsMoved`: the last
 // block ran the looper over at least one sample, so every head has stepped inside the loop.
-inline std::string loopStateFault(const LooperEffect& fx, bool headsMoved) {
+inline std::string loopStateFault(const LooperEngine& fx, bool headsMoved) {
   auto fault = [](const char* what, double value) {
     return std::string(what) + " (" + std::to_string(value) + ")";
   };
@@ -35,7 +35,7 @@ inline std::string loopStateFault(const LooperEffect& fx, bool headsMoved) {
 }
 
 // Whether the next block runs the looper rather than passing the input through.
-inline bool looperRuns(const LooperEffect& fx) {
+inline bool looperRuns(const LooperEngine& fx) {
   return fx.param(kPause) <= 0.5f &&
          !(fx.recordMode() == kModeEndpoints && !fx.isRecording && !fx.loopRunning);
 }

@@ -16,6 +16,8 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -137,6 +139,7 @@ class Lv2Target : public RenderTarget {
  private:
   const LilvPlugin* findPlugin(const std::string& plugin, std::string& error);
   bool checkFeatures(std::string& error);
+  void keepLibraryLoaded();
   void readPorts();
   void readPathParameters();
   void readPresets();
@@ -237,6 +240,7 @@ bool Lv2Target::open(const std::string& name, std::string& error) {
   plugin = findPlugin(name, error);
   if (!plugin) return false;
   if (!checkFeatures(error)) return false;
+  keepLibraryLoaded();
   readPorts();
   readPathParameters();
   readPresets();
@@ -268,8 +272,18 @@ bool Lv2Target::checkFeatures(std::string& error) {
   return ok;
 }
 
+// The plug-in's library stays loaded until the host exits, as in most hosts: what it and the
+// libraries it brings allocate once per process is released with the process, not at the
+// instance's end (where a leak checker would take it for a leak of the library's own).
+void Lv2Target::keepLibraryLoaded() {
+  const LilvNode* library = lilv_plugin_get_library_uri(plugin);
+  char* path = library ? lilv_file_uri_parse(lilv_node_as_uri(library), nullptr) : nullptr;
+  if (path) dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  lilv_free(path);
+}
+
 void Lv2Target::readPorts() {
-  Node input(lilv_new_uri(world, LV2_CORE__InputPort)), output(lilv_new_uri(world, LV2_CORE__OutputPort));
+  Node input(lilv_new_uri(world, LV2_CORE__InputPort));
   Node audio(lilv_new_uri(world, LV2_CORE__AudioPort)), control(lilv_new_uri(world, LV2_CORE__ControlPort));
   Node atom(lilv_new_uri(world, LV2_ATOM__AtomPort));
   Node toggled(lilv_new_uri(world, LV2_CORE__toggled)), trigger(lilv_new_uri(world, LV2_PORT_PROPS__trigger));
@@ -295,7 +309,6 @@ void Lv2Target::readPorts() {
       port.kind = isInput ? PortKind::AtomIn : PortKind::AtomOut;
       port.atoms.assign(kAtomBufferBytes / sizeof(uint64_t), 0);
     }
-    (void)output;
     port.range.minimum = std::isnan(minimum[i]) ? 0.0f : minimum[i];
     port.range.maximum = std::isnan(maximum[i]) ? 1.0f : maximum[i];
     port.range.logarithmic = lilv_port_has_property(plugin, lp, logarithmic);

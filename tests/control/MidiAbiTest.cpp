@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "control/MidiList.h"
-#include "plugin/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "vst/VstAbi.h"
 
 namespace {

@@ -8,7 +8,10 @@
 #include <ostream>
 #include <vector>
 
-#include "control/MidiEvents.h"
+#include "engine/DefaultParameters.h"
+#include "engine/MidiEvents.h"
+#include "engine/MidiMapping.h"
+#include "plugin/VstMidiList.h"
 #include "support/FakeHost.h"
 #include "control/MidiList.h"
 
@@ -31,17 +34,18 @@ Call tapCall() { return {Call::tap, 0, 1.0f}; }
 Call recordCall() { return {Call::record, 0, 1.0f}; }
 Call setCall(int32_t index, float value) { return {Call::set, index, value}; }
 
-// An effect that logs the operations the MIDI handler calls instead of carrying them out.
-struct SpyEffect : LooperEffect {
-  explicit SpyEffect(audioMasterCallback host) : LooperEffect(host) {}
-  bool spying = false;
+// A target of the mapping that logs what it is asked to do, over its own parameter values.
+struct SpyTarget {
+  float values[kNumParameters] = {};
   std::vector<Call> calls;
-  void tap(float v) override { calls.push_back({Call::tap, 0, v}); }
-  void recordPress(float v) override { calls.push_back({Call::record, 0, v}); }
-  void setParameter(int32_t index, float value) override {
-    if (spying) calls.push_back({Call::set, index, value});
-    else LooperEffect::setParameter(index, value);
+  void tap() { calls.push_back(tapCall()); }
+  void recordPress() { calls.push_back(recordCall()); }
+  void write(int32_t index, float value, bool) {
+    calls.push_back(setCall(index, value));
+    values[index] = value;
   }
+  void resetAtNextBeat() {}
+  float param(int32_t index) const { return values[index]; }
 };
 
 constexpr uint8_t kCC = 0xB0, kNoteOn = 0x90, kNoteOff = 0x80, kProgram = 0xC0;
@@ -55,7 +59,7 @@ struct MidiCase {
   float notesOrControllers;
   std::vector<MidiBytes> events;
   std::vector<Call> expected;
-  std::function<void(LooperEffect&)> setup = nullptr;
+  std::function<void(SpyTarget&)> setup = nullptr;
 };
 
 std::vector<MidiCase> mappingCases() {
@@ -67,7 +71,7 @@ std::vector<MidiCase> mappingCases() {
        {setCall(kPlay, 1.0f), setCall(kPlay, 0.0f)}},
       {"pause toggles on", kControllers, {{kCC, kPauseNo, 127}}, {setCall(kPause, 1.0f)}},
       {"pause toggles off", kControllers, {{kCC, kPauseNo, 127}}, {setCall(kPause, 0.0f)},
-       [](LooperEffect& fx) { fx.storeParam(kPause, 1.0f); }},
+       [](SpyTarget& spy) { spy.values[kPause] = 1.0f; }},
       {"direction 64 is forward", kControllers, {{kCC, kDirNo, 64}},
        {setCall(kPlaybackDirection, 1.0f)}},
       {"direction 63 is reverse", kControllers, {{kCC, kDirNo, 63}},
@@ -99,59 +103,68 @@ std::vector<MidiCase> mappingCases() {
        {{kCC | 1, kTapNo, 127}, {kProgram | 15, 9, 0}, {kNoteOn | 3, kTapNo, 127}}, {}},
       {"the channel parameter selects channel 16", kControllers,
        {{kCC | 15, kTapNo, 127}, {kCC, kTapNo, 127}}, {tapCall()},
-       [](LooperEffect& fx) { fx.storeParam(kMidiChannel, 1.0f); }},
+       [](SpyTarget& spy) { spy.values[kMidiChannel] = 1.0f; }},
       {"one number fires every row that holds it, in row order", kControllers,
        {{kCC, 60, 127}}, {tapCall(), recordCall(), setCall(kPlay, 1.0f), setCall(kPlay, 0.0f),
                           setCall(kMetronomeVolume, 1.0f)},
-       [](LooperEffect& fx) {
+       [](SpyTarget& spy) {
          for (int32_t row : {kMetronomeVolumeCC, kPlayButtonNote, kRecordButtonNote, kTapTempoNote})
-           fx.storeParam(row, midiNumberValue(60));
+           spy.values[row] = midiNumberValue(60);
        }},
       {"data bytes are read as seven bits", kControllers, {{kCC, 0x80 | kTapNo, 0xFF}}, {tapCall()}},
       {"pitch bend, aftertouch and mode messages are ignored", kControllers,
        {{0xE0, kTapNo, 127}, {0xD0, kTapNo, 127}, {0xA0, kTapNo, 127}, {0xF0, kTapNo, 127}}, {}},
       {"number 128 never matches", kControllers, {{kCC, 127, 127}, {kCC, 0, 127}}, {},
-       [](LooperEffect& fx) { fx.storeParam(kTapTempoNote, 1.0f); }},
+       [](SpyTarget& spy) { spy.values[kTapTempoNote] = 1.0f; }},
   };
+}
+
+// The numbers of the nine rows, as parameter values: `set(index, value)` stores each.
+template <class Set>
+void assignNumbersWith(Set set, float notesOrControllers) {
+  set(kMidiNotesOrCCs, notesOrControllers);
+  set(kMidiChannel, 0.0f);
+  const int32_t rows[] = {kTapTempoNote, kRecordButtonNote, kResetButtonNote,
+                          kPlayButtonNote, kPauseButtonNote, kDirectionButtonNote,
+                          kFeedbackCC, kLpfCC, kMetronomeVolumeCC};
+  const int numbers[] = {kTapNo, kRecordNo, kResetNo, kPlayNo, kPauseNo,
+                         kDirNo, kFeedbackNo, kLpfNo, kMetVolNo};
+  for (int i = 0; i < 9; ++i) set(rows[i], midiNumberValue(numbers[i]));
 }
 
 struct MidiFixture : ::testing::Test {
   FakeHost host;
 
   static void assignNumbers(LooperEffect& fx, float notesOrControllers) {
-    fx.storeParam(kMidiNotesOrCCs, notesOrControllers);
-    fx.storeParam(kMidiChannel, 0.0f);
-    const int32_t rows[] = {kTapTempoNote, kRecordButtonNote, kResetButtonNote,
-                            kPlayButtonNote, kPauseButtonNote, kDirectionButtonNote,
-                            kFeedbackCC, kLpfCC, kMetronomeVolumeCC};
-    const int numbers[] = {kTapNo, kRecordNo, kResetNo, kPlayNo, kPauseNo,
-                           kDirNo, kFeedbackNo, kLpfNo, kMetVolNo};
-    for (int i = 0; i < 9; ++i) fx.storeParam(rows[i], midiNumberValue(numbers[i]));
+    assignNumbersWith([&](int32_t index, float value) { fx.setParameter(index, value); }, notesOrControllers);
   }
 };
 
-TEST_F(MidiFixture, EventsPressTheMappedButtonsAndMoveTheMappedControls) {
-  SpyEffect fx(FakeHost::callback);
-  const LooperProgram defaults;
+TEST(MidiMapping, EventsPressTheMappedButtonsAndMoveTheMappedControls) {
   for (const MidiCase& c : mappingCases()) {
     SCOPED_TRACE(c.what);
-    for (int32_t i = 0; i < kNumParameters; ++i) fx.storeParam(i, defaults.get(i));
-    fx.spying = false;
-    fx.calls.clear();
-    assignNumbers(fx, c.notesOrControllers);
-    if (c.setup) c.setup(fx);
-    MidiList list;
-    for (const MidiBytes& m : c.events) list.add(m);
-    fx.spying = true;
-    EXPECT_EQ(fx.processEvents(list.get()), 1);
-    EXPECT_EQ(fx.calls, c.expected);
+    SpyTarget spy;
+    std::copy(std::begin(kDefaultParameterValues), std::end(kDefaultParameterValues), spy.values);
+    assignNumbersWith([&](int32_t index, float value) { spy.values[index] = value; }, c.notesOrControllers);
+    if (c.setup) c.setup(spy);
+    for (const MidiBytes& m : c.events) {
+      MidiMessage message;
+      message.status = m.status;
+      message.data1 = m.data1;
+      message.data2 = m.data2;
+      handleMidiMessage(spy, message);
+    }
+    EXPECT_EQ(spy.calls, c.expected);
   }
 }
 
+// Through the VST boundary: only complete MIDI events of a sane list reach the looper. A tap
+// (the tap number) would count in tapCount; the record press starts the first take.
 TEST_F(MidiFixture, MalformedListsAndEventsAreSkipped) {
-  SpyEffect fx(FakeHost::callback);
+  LooperEffect fx(FakeHost::callback);
   assignNumbers(fx, kControllers);
-  fx.spying = true;
+  LooperEngine& engine = fx.processor().engineState();
+  engine.TIME = 100000;  // past the record button's debounce
   EXPECT_EQ(fx.processEvents(nullptr), 1);
 
   MidiList empty;
@@ -164,7 +177,7 @@ TEST_F(MidiFixture, MalformedListsAndEventsAreSkipped) {
     list->numEvents = count;  // the list holds two: a wild count must not send us past them
     EXPECT_EQ(fx.processEvents(list), 1);
   }
-  EXPECT_TRUE(fx.calls.empty());
+  EXPECT_EQ(engine.tapCount, 0);
 
   // Bad entries among good ones: only the good ones act.
   MidiList mixed;
@@ -174,20 +187,21 @@ TEST_F(MidiFixture, MalformedListsAndEventsAreSkipped) {
   mixed.add({kCC, kTapNo, 127}).last().byteSize = -24;
   mixed.add({kCC, kRecordNo, 127});                             // good
   EXPECT_EQ(fx.processEvents(mixed.get({0})), 1);
-  EXPECT_EQ(fx.calls, std::vector<Call>{recordCall()});
+  EXPECT_EQ(engine.tapCount, 0);
+  EXPECT_EQ(engine.isRecording, 1);
 }
 
 TEST_F(MidiFixture, ProgramChangeSelectsExactlyThatManyBeatsAndResetsAtTheNextBeat) {
   LooperEffect fx(FakeHost::callback);
   for (int n = 0; n <= 127; ++n) {
     SCOPED_TRACE(n);
-    fx.resetWaiting = 0;
+    fx.processor().engineState().resetWaiting = 0;
     host.automation.clear();
     MidiList list{{kProgram, static_cast<uint8_t>(n), 0}};
     fx.processEvents(list.get());
     const uint32_t beats = n == 0 ? 1u : static_cast<uint32_t>(n);
-    EXPECT_EQ(fx.beats, beats);
-    EXPECT_EQ(fx.resetWaiting, 1);
+    EXPECT_EQ(fx.processor().engineState().beats, beats);
+    EXPECT_EQ(fx.processor().engineState().resetWaiting, 1);
     ASSERT_EQ(host.automation.size(), 1u);  // the host records the new length
     EXPECT_EQ(host.automation[0].index, kBars);
   }
@@ -196,37 +210,37 @@ TEST_F(MidiFixture, ProgramChangeSelectsExactlyThatManyBeatsAndResetsAtTheNextBe
 TEST_F(MidiFixture, AProgramChangeLetsThePlayingLoopRunUntilTheNextBeat) {
   LooperEffect fx(FakeHost::callback);
   BlockRunner audio(fx, host);
-  const auto beat = static_cast<uint32_t>(fx.beatLengthInSamples());
+  const auto beat = static_cast<uint32_t>(fx.processor().engineState().beatLengthInSamples());
   auto runUntil = [&](uint32_t time) {
-    while (fx.TIME < time) audio.run(static_cast<int32_t>(std::min<uint32_t>(time - fx.TIME, 512)), 0.2f);
+    while (fx.processor().engineState().TIME < time) audio.run(static_cast<int32_t>(std::min<uint32_t>(time - fx.processor().engineState().TIME, 512)), 0.2f);
   };
   runUntil(beat + 4000);
-  fx.loopRunning = 1;  // a loop plays
-  fx.firstPass = 0;
+  fx.processor().engineState().loopRunning = 1;  // a loop plays
+  fx.processor().engineState().firstPass = 0;
   MidiList fourBeats{{kProgram, 4, 0}};
   fx.processEvents(fourBeats.get());
   runUntil(2 * beat - 500);
-  EXPECT_EQ(fx.loopRunning, 1);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 1);
   runUntil(2 * beat + 500);
-  EXPECT_EQ(fx.loopRunning, 0);  // reset at the beat
-  EXPECT_EQ(fx.resetWaiting, 0);
-  EXPECT_EQ(fx.beats, 4u);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 0);  // reset at the beat
+  EXPECT_EQ(fx.processor().engineState().resetWaiting, 0);
+  EXPECT_EQ(fx.processor().engineState().beats, 4u);
 }
 
 TEST_F(MidiFixture, ControlsReachTheEffectAndAPauseFootSwitchToggles) {
   LooperEffect fx(FakeHost::callback);
   assignNumbers(fx, kControllers);
   MidiList feedbackDown{{kCC, kFeedbackNo, 0}, {kCC, kFeedbackNo, 127}, {kCC, kLpfNo, 0}};
-  fx.storeParam(kFeedBack, 0.3f);
+  fx.processor().engineState().storeParam(kFeedBack, 0.3f);
   fx.processEvents(feedbackDown.get());
-  EXPECT_EQ(fx.param(kFeedBack), 1.0f);
-  EXPECT_EQ(fx.param(kLowPassFreq), 1.0f);  // value 0 did nothing
+  EXPECT_EQ(fx.processor().engineState().param(kFeedBack), 1.0f);
+  EXPECT_EQ(fx.processor().engineState().param(kLowPassFreq), 1.0f);  // value 0 did nothing
 
   MidiList pausePress{{kCC, kPauseNo, 127}, {kCC, kPauseNo, 0}};
   fx.processEvents(pausePress.get());
-  EXPECT_EQ(fx.param(kPause), 1.0f);
+  EXPECT_EQ(fx.processor().engineState().param(kPause), 1.0f);
   fx.processEvents(pausePress.get());
-  EXPECT_EQ(fx.param(kPause), 0.0f);
+  EXPECT_EQ(fx.processor().engineState().param(kPause), 0.0f);
 }
 
 // A host may send events before the first block of its audio thread: they act at once, as the
@@ -237,8 +251,8 @@ TEST_F(MidiFixture, EventsBeforeTheFirstBlockActAtOnce) {
   fx.resume();
   MidiList threeBeats{{kProgram, 3, 0}};
   fx.processEvents(threeBeats.get());
-  EXPECT_EQ(fx.beats, 3u);  // not left in the queue until the first block
-  EXPECT_TRUE(fx.mayTouchEngine());
+  EXPECT_EQ(fx.processor().engineState().beats, 3u);  // not left in the queue until the first block
+  EXPECT_TRUE(fx.processor().mayTouchEngine());
   fx.suspend();
 }
 

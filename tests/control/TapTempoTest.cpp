@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "control/TapTempo.h"
+#include "engine/LooperEngine.h"
+#include "engine/TapTempo.h"
+#include "tests/engine/EngineRecorder.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -19,7 +21,7 @@ struct TapTempo : ::testing::Test {
   std::unique_ptr<LooperEffect> fx = std::make_unique<LooperEffect>(FakeHost::callback);
 
   void tapAt(uint32_t time) {
-    fx->TIME = time;
+    fx->processor().engineState().TIME = time;
     fx->tap(1.0f);
   }
   // Taps `count` times `spacing` samples apart from `start`; answers the time of the last tap.
@@ -42,20 +44,20 @@ struct TapTempo : ::testing::Test {
 };
 
 TEST_F(TapTempo, WindowOfFourCollectsThreeTapsAndTheFourthSetsTheTempo) {
-  fx->storeParam(kMinimumTaps, windowValue(4));
-  const double startBpm = fx->bpm;
+  fx->processor().engineState().storeParam(kMinimumTaps, windowValue(4));
+  const double startBpm = fx->processor().engineState().bpm;
   for (int i = 0; i < 3; ++i) {
     tapAt(100000 + 22050u * static_cast<uint32_t>(i));
-    EXPECT_EQ(fx->tapCount, i + 1);
+    EXPECT_EQ(fx->processor().engineState().tapCount, i + 1);
   }
-  EXPECT_EQ(fx->bpm, startBpm);
+  EXPECT_EQ(fx->processor().engineState().bpm, startBpm);
   EXPECT_TRUE(tempoWrites().empty());
 
   tapAt(100000 + 3 * 22050);
-  EXPECT_NEAR(fx->bpm, 120.0, 1e-4);
+  EXPECT_NEAR(fx->processor().engineState().bpm, 120.0, 1e-4);
   ASSERT_EQ(tempoWrites().size(), 1u);
   EXPECT_EQ(tempoWrites()[0].value, 0.28f);  // (120 - 50) / 250, told to the host
-  EXPECT_NEAR(fx->loopSize, 8 * 22050, 1);   // 8 beats at the new tempo
+  EXPECT_NEAR(fx->processor().engineState().loopSize, 8 * 22050, 1);   // 8 beats at the new tempo
 }
 
 TEST_F(TapTempo, SpacingGivesTheTempoFoldedIntoFiftyToTwoHundredFifty) {
@@ -76,94 +78,94 @@ TEST_F(TapTempo, SpacingGivesTheTempoFoldedIntoFiftyToTwoHundredFifty) {
     fx = std::make_unique<LooperEffect>(FakeHost::callback);
     fx->setSampleRate(static_cast<float>(r.rate));
     fx->resume();
-    fx->enterAudioThread();  // taps arrive on the audio thread
-    fx->storeParam(kMinimumTaps, 0.0f);  // N = 2
+    fx->processEvents(nullptr);  // taps arrive on the audio thread
+    fx->processor().engineState().storeParam(kMinimumTaps, 0.0f);  // N = 2
 
     tapAt(5000);
-    EXPECT_EQ(fx->tapCount, 1);
+    EXPECT_EQ(fx->processor().engineState().tapCount, 1);
     EXPECT_TRUE(tempoWrites().empty());
     tapAt(5000 + r.spacing);
-    EXPECT_NEAR(fx->bpm, r.bpm, 1e-4);
+    EXPECT_NEAR(fx->processor().engineState().bpm, r.bpm, 1e-4);
     ASSERT_EQ(tempoWrites().size(), 1u);
     EXPECT_EQ(tempoWrites()[0].value, static_cast<float>((r.bpm - 50.0) / 250.0));
-    EXPECT_NEAR(fx->loopSize, 8.0 * r.rate * 60.0 / r.bpm, 1.0);
+    EXPECT_NEAR(fx->processor().engineState().loopSize, 8.0 * r.rate * 60.0 / r.bpm, 1.0);
     fx->suspend();
   }
 }
 
 TEST_F(TapTempo, EveryLaterTapResetsTheLoopAndSetsTheTempoAgain) {
-  fx->storeParam(kMinimumTaps, 0.0f);
+  fx->processor().engineState().storeParam(kMinimumTaps, 0.0f);
   const uint32_t last = tapRow(1000, 22050, 2);
-  fx->loopRunning = 1;
-  fx->isRecording = 1;
-  fx->firstPass = 0;
+  fx->processor().engineState().loopRunning = 1;
+  fx->processor().engineState().isRecording = 1;
+  fx->processor().engineState().firstPass = 0;
   tapAt(last + 22050);
-  EXPECT_EQ(fx->loopRunning, 0);
-  EXPECT_EQ(fx->isRecording, 0);
-  EXPECT_EQ(fx->firstPass, 1);
+  EXPECT_EQ(fx->processor().engineState().loopRunning, 0);
+  EXPECT_EQ(fx->processor().engineState().isRecording, 0);
+  EXPECT_EQ(fx->processor().engineState().firstPass, 1);
   EXPECT_EQ(tempoWrites().size(), 2u);  // the same tempo, told again
-  EXPECT_EQ(fx->tapCount, 2);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 2);
 }
 
 TEST_F(TapTempo, AFullWindowFollowsTheNewestTaps) {
-  fx->storeParam(kMinimumTaps, windowValue(4));
+  fx->processor().engineState().storeParam(kMinimumTaps, windowValue(4));
   const uint32_t last = tapRow(1000, 22050, 4);  // 120 bpm
   tapAt(last + 11025);  // the window now spans 22050 + 22050 + 11025 over three intervals
-  EXPECT_NEAR(fx->bpm, 44100.0 * 60.0 / (55125.0 / 3.0), 1e-4);  // 144
-  EXPECT_EQ(fx->tapCount, 4);
+  EXPECT_NEAR(fx->processor().engineState().bpm, 44100.0 * 60.0 / (55125.0 / 3.0), 1e-4);  // 144
+  EXPECT_EQ(fx->processor().engineState().tapCount, 4);
 }
 
 TEST_F(TapTempo, TheLargestWindowHasRoomForAllItsTaps) {
-  fx->storeParam(kMinimumTaps, 1.0f);  // N = 10
+  fx->processor().engineState().storeParam(kMinimumTaps, 1.0f);  // N = 10
   const uint32_t last = tapRow(1000, 22050, 9);
   EXPECT_TRUE(tempoWrites().empty());
   tapRow(last + 22050, 22050, 3);  // taps 10, 11, 12: the window rolls
-  EXPECT_EQ(fx->tapCount, 10);
-  EXPECT_EQ(fx->tapTimes[1], 1000u + 2 * 22050);
-  EXPECT_EQ(fx->tapTimes[10], 1000u + 11 * 22050);
-  EXPECT_NEAR(fx->bpm, 120.0, 1e-4);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 10);
+  EXPECT_EQ(fx->processor().engineState().tapTimes[1], 1000u + 2 * 22050);
+  EXPECT_EQ(fx->processor().engineState().tapTimes[10], 1000u + 11 * 22050);
+  EXPECT_NEAR(fx->processor().engineState().bpm, 120.0, 1e-4);
   EXPECT_EQ(tempoWrites().size(), 3u);
 }
 
 // Taps faster than the sample clock advances (two in one event list, or while no audio runs)
 // would give an interval of 0: such a tap is the same tap as the one before and changes nothing.
 TEST_F(TapTempo, TapsInTheSameSampleAreOneTap) {
-  fx->storeParam(kMinimumTaps, 0.0f);
-  const double bpm = fx->bpm;
+  fx->processor().engineState().storeParam(kMinimumTaps, 0.0f);
+  const double bpm = fx->processor().engineState().bpm;
   tapAt(7000);
   tapAt(7000);
-  EXPECT_EQ(fx->tapCount, 1);
-  EXPECT_EQ(fx->bpm, bpm);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 1);
+  EXPECT_EQ(fx->processor().engineState().bpm, bpm);
   EXPECT_TRUE(tempoWrites().empty());
 
   tapAt(7000 + 22050);  // a real second tap
-  fx->loopRunning = 1;
+  fx->processor().engineState().loopRunning = 1;
   tapAt(7000 + 22050);
-  EXPECT_EQ(fx->loopRunning, 1);  // no reset
+  EXPECT_EQ(fx->processor().engineState().loopRunning, 1);  // no reset
   EXPECT_EQ(tempoWrites().size(), 1u);
-  EXPECT_NEAR(fx->bpm, 120.0, 1e-4);
+  EXPECT_NEAR(fx->processor().engineState().bpm, 120.0, 1e-4);
 }
 
 TEST_F(TapTempo, ExactlyFiftyBpmStillSetsTheLoopLength) {
-  fx->storeParam(kMinimumTaps, 0.0f);
+  fx->processor().engineState().storeParam(kMinimumTaps, 0.0f);
   tapRow(1000, 52920, 2);
-  EXPECT_EQ(fx->bpm, 50.0);
-  EXPECT_EQ(fx->loopSize, 8u * 52920u);
-  EXPECT_EQ(fx->param(kLengthOfBeat), 0.0f);
+  EXPECT_EQ(fx->processor().engineState().bpm, 50.0);
+  EXPECT_EQ(fx->processor().engineState().loopSize, 8u * 52920u);
+  EXPECT_EQ(fx->processor().engineState().param(kLengthOfBeat), 0.0f);
   ASSERT_EQ(tempoWrites().size(), 1u);
   EXPECT_EQ(tempoWrites()[0].value, 0.0f);
 }
 
 TEST_F(TapTempo, ATapClicksAtMostEverySixthOfASecondButAlwaysCounts) {
-  fx->storeParam(kMinimumTaps, windowValue(10));
-  fx->metPos = 500;
+  fx->processor().engineState().storeParam(kMinimumTaps, windowValue(10));
+  fx->processor().engineState().metPos = 500;
   tapAt(100000);
-  EXPECT_EQ(fx->metPos, 0u);  // the beat sample starts again
-  fx->metPos = 77;
+  EXPECT_EQ(fx->processor().engineState().metPos, 0u);  // the beat sample starts again
+  fx->processor().engineState().metPos = 77;
   tapAt(100000 + 7350);  // exactly a sixth of a second: too soon
-  EXPECT_EQ(fx->metPos, 77u);
+  EXPECT_EQ(fx->processor().engineState().metPos, 77u);
   tapAt(100000 + 7350 + 7351);
-  EXPECT_EQ(fx->tapCount, 3);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 3);
   ASSERT_EQ(noteOns().size(), 2u);
   for (const auto& m : noteOns()) {
     EXPECT_EQ(m.status, 0x90);  // channel 1
@@ -172,34 +174,25 @@ TEST_F(TapTempo, ATapClicksAtMostEverySixthOfASecondButAlwaysCounts) {
   }
 }
 
-// An effect that logs record presses instead of carrying them out.
-struct PressLoggingEffect : LooperEffect {
-  using LooperEffect::LooperEffect;
-  int presses = 0;
-  void recordPress(float value) override {
-    EXPECT_EQ(value, 1.0f);
-    ++presses;
-  }
-};
-
-TEST_F(TapTempo, InEndpointsATapIsARecordPressAndInTheSynchronisedModesNothing) {
-  PressLoggingEffect logging(FakeHost::callback);
+TEST(TapTempoEngine, InEndpointsATapIsARecordPressAndInTheSynchronisedModesNothing) {
   const struct {
     float mode;
-    int presses;
+    int32_t pressed;  // a record press starts the take in "Endpoints"
   } rows[] = {{0.25f, 1}, {0.5f, 0}, {0.75f, 0}, {1.0f, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.mode);
-    logging.storeParam(kRecordMode, r.mode);
-    logging.presses = 0;
-    logging.TIME = 200000;
-    logging.tap(1.0f);
-    EXPECT_EQ(logging.presses, r.presses);
-    EXPECT_EQ(logging.tapCount, 0);
-    EXPECT_EQ(logging.lastMetTime, 0u);
+    EngineRecorder recorder;
+    LooperEngine engine(recorder, 44100.0);
+    engine.setParameter(kRecordMode, r.mode);
+    engine.TIME = 200000;
+    engine.tap(1.0f);
+    EXPECT_EQ(engine.isRecording, r.pressed);
+    EXPECT_EQ(engine.recordWaiting, r.pressed);
+    EXPECT_EQ(engine.tapCount, 0);
+    EXPECT_EQ(engine.lastMetTime, 0u);
+    EXPECT_TRUE(recorder.midi.empty());
+    EXPECT_TRUE(recorder.automation.empty());
   }
-  EXPECT_TRUE(host.midi.empty());
-  EXPECT_TRUE(host.automation.empty());
 }
 
 // While a sequence is collected the beats make no click; 2.5 s after the newest tap the sequence
@@ -208,7 +201,7 @@ TEST_F(TapTempo, AnAbandonedSequenceEndsAtTheNextBeatAfterTwoAndAHalfSeconds) {
   BlockRunner audio(*fx, host);
   fx->setParameter(kLengthOfBeat, 120.0f);  // beats of 22050 samples, a loop of 176400
   auto runUntil = [&](uint32_t time) {
-    while (fx->TIME < time) audio.run(static_cast<int32_t>(std::min<uint32_t>(time - fx->TIME, 512)));
+    while (fx->processor().engineState().TIME < time) audio.run(static_cast<int32_t>(std::min<uint32_t>(time - fx->processor().engineState().TIME, 512)));
   };
   runUntil(55725);  // between the third and the fourth beat
   const size_t beatClicks = noteOns().size();
@@ -216,14 +209,14 @@ TEST_F(TapTempo, AnAbandonedSequenceEndsAtTheNextBeatAfterTwoAndAHalfSeconds) {
   fx->tap(1.0f);
   const size_t clicks = noteOns().size();
   EXPECT_EQ(clicks, beatClicks + 1);
-  EXPECT_EQ(fx->tapCount, 1);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 1);
 
   runUntil(176400 - 1000);  // more than 2.5 s later, but between beats
-  EXPECT_EQ(fx->tapCount, 1);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 1);
   EXPECT_EQ(noteOns().size(), clicks);  // the beats of the sequence were silent
 
   runUntil(176400 + 1000);  // past the next beat
-  EXPECT_EQ(fx->tapCount, 0);
+  EXPECT_EQ(fx->processor().engineState().tapCount, 0);
   runUntil(176400 + 22050 + 1000);
   EXPECT_EQ(noteOns().size(), clicks + 1);  // the beat after clicks again
 }

@@ -25,7 +25,7 @@ class Following : public EditorTest {
     std::snprintf(text, sizeof text, "%1.0f", double(fx.getParameter(kStatusBeatNumber)));
     return text;
   }
-  int32_t beatLength() const { return int32_t(fx.beatLengthInSamples()); }
+  int32_t beatLength() const { return int32_t(fx.processor().engineState().beatLengthInSamples()); }
 };
 
 TEST_F(Following, LampsMeterPositionAndBeatNumberFollowTheLooper) {

@@ -70,8 +70,8 @@ TEST_F(FileSelection, LoadAsksTheSystemDialogAndLoadsTheChosenFile) {
     standIn(program, loop);
     fx.resetLoop(1);
     fx.setParameter(kLoadCommand, 1.0f);
-    EXPECT_EQ(fx.loopSize, 30000u);
-    EXPECT_EQ(fx.loopRunning, 1);
+    EXPECT_EQ(fx.processor().engineState().loopSize, 30000u);
+    EXPECT_EQ(fx.processor().engineState().loopRunning, 1);
     EXPECT_NE(arguments().find(program == std::string("zenity") ? "--title=Load a loop from a .wav file"
                                                                 : "--getopenfilename"),
               std::string::npos)

@@ -32,7 +32,7 @@ TEST_F(Picture, EditorAfterAShortPerformanceMatchesDocsEditorPng) {
   fx.setParameter(kLowPassSlope, 0.4f);
   fx.setParameter(kOneLoopRecord, 1.0f);
   open();
-  const int32_t beat = int32_t(fx.beatLengthInSamples());
+  const int32_t beat = int32_t(fx.processor().engineState().beatLengthInSamples());
   play(10000);
   click(c().recordButton);   // the first take...
   play(4 * beat);

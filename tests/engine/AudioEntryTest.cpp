@@ -70,8 +70,9 @@ TEST_F(AudioEntries, MissingBuffersAreSilenceInAndScratchOutAndTheLoopRunsOn) {
   const int32_t block = 700;  // longer than the pieces a block with missing buffers goes in
   const float stale = 7.0f;
   // The two effects hear the same signal in every case, so they stay alike from case to case.
-  LooperEffect whole(FakeHost::callback), missing(FakeHost::callback);
-  for (LooperEffect* e : {&whole, &missing}) {
+  EngineRecorder wholeHost, missingHost;
+  LooperEngine whole(wholeHost, 44100.0), missing(missingHost, 44100.0);
+  for (LooperEngine* e : {&whole, &missing}) {
     e->setParameter(kLengthOfBeat, 120.0f);
     e->setParameter(kBars, 1.5f / 127.0f);  // 2 beats, 44100 samples
     e->setParameter(kFirstLoopSetsBeats, 0.0f);
@@ -130,12 +131,12 @@ TEST_F(AudioEntries, MissingBuffersAreSilenceInAndScratchOutAndTheLoopRunsOn) {
 }
 
 TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
-  FakeHost otherHost;  // the second effect's host is current from here on; both record into it
+  EngineRecorder otherHost;
   otherHost.publishedTimes.reserve(8192);
   otherHost.midi.reserve(8192);
   otherHost.automation.reserve(8192);
-  LooperEffect accumulating(FakeHost::callback);
-  for (LooperEffect* e : {fx.get(), &accumulating}) {
+  LooperEngine accumulating(otherHost, 44100.0);
+  for (LooperEngine* e : {fx.get(), &accumulating}) {
     e->setParameter(kLengthOfBeat, 120.0f);
     e->setParameter(kMetronomeInMains, 1.0f);
   }

@@ -23,7 +23,7 @@ TEST_F(Endpoints, TheRecordedLengthSetsLoopSizeBeatsAndTempo) {
   const Case cases[] = {{88200, 4, 120.0}, {35280, 2, 150.0}, {8000, 1, 330.75}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recorded);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(120.0, 4);
     set(kRecordMode, 0.25f);
     run(6000);  // past the debounce of the mode change
@@ -69,7 +69,7 @@ TEST_F(Endpoints, NoBeatsOrClicksUntilTheLoopRuns) {
   press();
   run(100000);
   for (const auto& m : host.midi) EXPECT_EQ(m.data2, 0);
-  EXPECT_FLOAT_EQ(fx->getParameter(kStatusLoopPosition), 0.0f);
+  EXPECT_FLOAT_EQ(fx->loopPositionNow(), 0.0f);
   press();
   run(88200);
   int clicks = 0;

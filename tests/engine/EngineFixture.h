@@ -10,15 +10,19 @@
 #include <memory>
 #include <vector>
 
-#include "support/FakeHost.h"
+#include "engine/LooperEngine.h"
 #include "tests/engine/AllocationCounter.h"
+#include "tests/engine/EngineRecorder.h"
 
 class EngineTest : public ::testing::Test {
  protected:
   static constexpr int32_t kBlock = 512;
 
-  FakeHost host;
-  std::unique_ptr<LooperEffect> fx = std::make_unique<LooperEffect>(FakeHost::callback);
+  EngineRecorder host;
+  std::unique_ptr<LooperEngine> fx = freshEngine();
+
+  // A new engine at 44100 Hz that reports to `host`.
+  std::unique_ptr<LooperEngine> freshEngine() { return std::make_unique<LooperEngine>(host, 44100.0); }
 
   // Input by absolute sample number n (0 = the first sample ever processed).
   std::function<float(uint64_t)> signal = [](uint64_t) { return 0.0f; };

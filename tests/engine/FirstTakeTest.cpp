@@ -99,7 +99,7 @@ TEST_F(FirstTake, SecondPressClosesTheFirstLoopOnTheNearestBeat) {
   };
   const Case cases[] = {{74970, 3, true}, {77175, 3, true}, {79380, 4, false}, {8000, 1, false}};
   for (const Case& c : cases) {
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(120.0, 4);
     set(kFirstLoopSetsBeats, 1.0f);
     run(88200);
@@ -113,7 +113,7 @@ TEST_F(FirstTake, SecondPressClosesTheFirstLoopOnTheNearestBeat) {
     SCOPED_TRACE(c.samplesIn);
     EXPECT_EQ(fx->beats, c.beats);
     EXPECT_EQ(fx->loopSize, c.beats * 22050);
-    EXPECT_FLOAT_EQ(fx->getParameter(kBars), (static_cast<float>(c.beats) - 0.5f) / 127.0f);
+    EXPECT_FLOAT_EQ(fx->param(kBars), (static_cast<float>(c.beats) - 0.5f) / 127.0f);
     if (c.closesNow) {
       // Closed at once: the heads count the samples past the new end; recording goes on.
       EXPECT_EQ(fx->loopCursor, c.samplesIn + 1 - c.beats * 22050);

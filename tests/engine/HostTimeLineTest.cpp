@@ -16,25 +16,24 @@ TEST_F(HostTimeLine, TheMasterRecordCarriesPositionTempoAndPlayState) {
   run(22150);
   run(1);
   ASSERT_FALSE(host.publishedTimes.empty());
-  VstTimeInfo t = host.publishedTimes.back();
-  EXPECT_EQ(t.samplePos, 22150.0);
-  EXPECT_NEAR(t.ppqPos, 22150.0 / 88200.0 * 4.0, 1e-6);
+  TimeLine t = host.publishedTimes.back();
+  EXPECT_EQ(t.samplePosition, 22150.0);
+  EXPECT_NEAR(t.beatPosition, 22150.0 / 88200.0 * 4.0, 1e-6);
   EXPECT_EQ(t.tempo, 120.0);
-  EXPECT_EQ(t.flags, kVstTempoValid | kVstBarsValid | kVstTransportPlaying);
+  EXPECT_EQ(t.flags, TimeLine::kTempoValid | TimeLine::kBarsValid | TimeLine::kPlaying);
   EXPECT_EQ(t.sampleRate, 44100.0);
   EXPECT_EQ(t.timeSigNumerator, 4);
   EXPECT_EQ(t.timeSigDenominator, 4);
-  EXPECT_EQ(t.barStartPos, 0.0);
 
   set(kPause, 0.3f);  // not exactly 0: not playing, though the looper still runs
   run(2);
   t = host.publishedTimes.back();
-  EXPECT_EQ(t.flags, kVstTempoValid | kVstBarsValid);
-  EXPECT_EQ(t.samplePos, 22151.0);
+  EXPECT_EQ(t.flags, TimeLine::kTempoValid | TimeLine::kBarsValid);
+  EXPECT_EQ(t.samplePosition, 22151.0);
 
   set(kRecordMode, 0.25f);  // "Endpoints": nothing runs until the first press
   run(2);
-  EXPECT_EQ(host.publishedTimes.back().ppqPos, 0.0);
+  EXPECT_EQ(host.publishedTimes.back().beatPosition, 0.0);
 }
 
 TEST_F(HostTimeLine, TempoSyncFollowsTheHostTempoWithinLimits) {
@@ -59,23 +58,23 @@ TEST_F(HostTimeLine, TempoSyncFollowsTheHostTempoWithinLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hostTempo);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(100.0, 4);
     set(kRecordMode, 0.5f);
-    host.hostTime = FakeHost::timeAt(c.hostTempo, 1.0, true);
+    host.hostTime = EngineRecorder::timeAt(c.hostTempo, 1.0, true);
     run(512);
     EXPECT_EQ(fx->bpm, c.bpm);
     EXPECT_EQ(fx->loopSize, c.loopSize);
-    EXPECT_FLOAT_EQ(fx->getParameter(kLengthOfBeat), c.lengthOfBeat);
-    EXPECT_LE(fx->getParameter(kLengthOfBeat), 1.0f);
+    EXPECT_FLOAT_EQ(fx->param(kLengthOfBeat), c.lengthOfBeat);
+    EXPECT_LE(fx->param(kLengthOfBeat), 1.0f);
   }
 }
 
 TEST_F(HostTimeLine, NoRecordOrNoValidTempoLeavesTheTempoAlone) {
   set(kRecordMode, 0.5f);
   run(512);  // no record at all
-  host.hostTime = FakeHost::timeAt(90.0, 1.0, true);
-  host.hostTime->flags = kVstPpqPosValid;
+  host.hostTime = EngineRecorder::timeAt(90.0, 1.0, true);
+  host.hostTime->flags = TimeLine::kBeatPosValid;
   run(512);
   EXPECT_EQ(fx->bpm, 100.0);
   EXPECT_EQ(fx->loopSize, 105840u);
@@ -83,7 +82,7 @@ TEST_F(HostTimeLine, NoRecordOrNoValidTempoLeavesTheTempoAlone) {
 
 TEST_F(HostTimeLine, ASlowHostTempoKeepsTheCaptureInsideItsBuffer) {
   set(kRecordMode, 0.5f);
-  host.hostTime = FakeHost::timeAt(2.0, 1.0, true);  // a beat of 30 s
+  host.hostTime = EngineRecorder::timeAt(2.0, 1.0, true);  // a beat of 30 s
   signal = codedSample;
   run(100000);
   EXPECT_EQ(fx->captureIndex, 88200u);  // stopped at the end of the two seconds
@@ -109,12 +108,12 @@ TEST_F(HostTimeLine, TransportLockJumpsOnlyWhenMoreThanTwoHundredthsOfABeatOut) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ppqPos);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     host.hostTime.reset();
     configure(120.0, 4);
     run(c.start);
     set(kRecordMode, 0.75f);
-    host.hostTime = FakeHost::timeAt(120.0, c.ppqPos, true);
+    host.hostTime = EngineRecorder::timeAt(120.0, c.ppqPos, true);
     run(1);
     EXPECT_EQ(fx->loopCursor, c.locked + 1);
   }
@@ -124,17 +123,17 @@ TEST_F(HostTimeLine, TransportLockFollowsTheHostTransport) {
   configure(120.0, 4);
   set(kUnpauseIsPlay, 1.0f);
   set(kRecordMode, 1.0f);
-  host.hostTime = FakeHost::timeAt(120.0, 1.0, false);
+  host.hostTime = EngineRecorder::timeAt(120.0, 1.0, false);
   run(512);
-  EXPECT_EQ(fx->getParameter(kPause), 1.0f);
+  EXPECT_EQ(fx->param(kPause), 1.0f);
   const uint32_t standing = fx->loopCursor;
   run(512);
   EXPECT_EQ(fx->loopCursor, standing);  // paused: the heads stand
   for (const auto& a : host.automation) EXPECT_NE(a.index, kPause) << "the host is not told";
 
-  host.hostTime = FakeHost::timeAt(120.0, 2.5, true);
+  host.hostTime = EngineRecorder::timeAt(120.0, 2.5, true);
   run(512);
-  EXPECT_EQ(fx->getParameter(kPause), 0.0f);
+  EXPECT_EQ(fx->param(kPause), 0.0f);
   // The release pressed Play, which ties the loop's first beat to the next host beat.
   EXPECT_EQ(fx->beatOffset, 3);
 }

@@ -50,12 +50,12 @@ TEST_F(LoopLimits, HeadsStayInsideALoopThatShrinksDuringReversePlay) {
   const float tempo = 165.375f;  // a beat of 16,000 frames
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.cut));
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     host.hostTime.reset();
     configure(tempo, 4);
     if (c.cut == Cut::hostTempo) {
       set(kRecordMode, 0.5f);  // "Tempo Sync"
-      host.hostTime = FakeHost::timeAt(tempo, 1.0, true);
+      host.hostTime = EngineRecorder::timeAt(tempo, 1.0, true);
     }
     signal = codedSample;
     recordFirstLoop();
@@ -67,10 +67,12 @@ TEST_F(LoopLimits, HeadsStayInsideALoopThatShrinksDuringReversePlay) {
 
     if (c.cut == Cut::barsWrite) set(kBars, 1.5f / 127.0f);
     if (c.cut == Cut::programChange) {
-      MidiList change{{0xC0, 2, 0}};
-      fx->processEvents(change.get());
+      MidiMessage change;
+      change.status = 0xC0;
+      change.data1 = 2;
+      fx->receiveMidi(change);
     }
-    if (c.cut == Cut::hostTempo) host.hostTime = FakeHost::timeAt(300.0, 1.0, true);
+    if (c.cut == Cut::hostTempo) host.hostTime = EngineRecorder::timeAt(300.0, 1.0, true);
 
     run(1, 1);
     EXPECT_EQ(fx->loopSize, c.newLoopSize);

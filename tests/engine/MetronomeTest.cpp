@@ -9,8 +9,8 @@ class Metronome : public EngineTest {
  protected:
   void SetUp() override { configure(120.0, 4); }
 
-  std::vector<FakeHost::Midi> noteOns() const {
-    std::vector<FakeHost::Midi> ons;
+  std::vector<EngineRecorder::Midi> noteOns() const {
+    std::vector<EngineRecorder::Midi> ons;
     for (const auto& m : host.midi)
       if (m.data2 > 0) ons.push_back(m);
     return ons;
@@ -40,7 +40,7 @@ TEST_F(Metronome, ClicksOnEveryBeatAndReleasesHalfABeatLaterAtABlockStart) {
 
 TEST_F(Metronome, TheNoteOffGoesToTheKeyThatClicked) {
   run(22061);  // the click at TIME 22051 has sounded
-  EXPECT_EQ(fx->getParameter(kStatusMetronomeLight), 1.0f);
+  EXPECT_EQ(fx->metBlink, 1);
   set(kMetronomeNote, 1.0f);  // note 128, sent as 127
   set(kMidiChannel, 1.0f);    // channel 16
   run(30000);
@@ -113,7 +113,7 @@ TEST_F(Metronome, ANoteOffGoesOnlyToAKeyThatWasStruck) {
   run(200000);  // on past the end of the abandoned tap sequence, until the beats click again
   bool sounding[16][128] = {};
   ASSERT_FALSE(host.midi.empty());
-  for (const FakeHost::Midi& m : host.midi) {
+  for (const EngineRecorder::Midi& m : host.midi) {
     ASSERT_EQ(m.status & 0xF0, 0x90);
     bool& key = sounding[m.status & 0x0F][m.data1];
     if (m.data2 > 0) {
@@ -133,8 +133,11 @@ TEST_F(Metronome, ClickVelocityFollowsEveryControllerValue) {
   const uint8_t controller = static_cast<uint8_t>(fx->midiNumber(kMetronomeVolumeCC));
   for (int cc = 1; cc <= 127; ++cc) {
     SCOPED_TRACE(cc);
-    MidiList list{{0xB0, controller, static_cast<uint8_t>(cc)}};
-    fx->processEvents(list.get());
+    MidiMessage message;
+    message.status = 0xB0;
+    message.data1 = controller;
+    message.data2 = static_cast<uint8_t>(cc);
+    fx->receiveMidi(message);
     const float stored = fx->param(kMetronomeVolume);
     const auto expected = static_cast<int>(std::floor(127.0 * static_cast<double>(stored)));  // exact in double
     while (fx->metBlink) run(64, 64);

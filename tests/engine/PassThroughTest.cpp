@@ -22,7 +22,7 @@ TEST_F(PassThrough, PausedOrEndpointsBeforeTheFirstPressPassTheInputWithTheHeads
   const Case cases[] = {{"paused", kPause, 1.0f}, {"Endpoints, idle", kRecordMode, 0.25f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(120.0, 4);
     set(kDryVolume, 0.5f);
     recordFirstLoop();  // a loop that would be heard if the looper ran

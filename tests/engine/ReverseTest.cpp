@@ -45,7 +45,7 @@ TEST_F(Reverse, DirectionsChangeAtTheWrap) {
 TEST_F(Reverse, RelativeKeepsOverdubsInTimeImmediateReadsThemBackwards) {
   for (float reverseMode : {1.0f, 0.0f}) {
     SCOPED_TRACE(reverseMode);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(120.0, 4);
     recordFirstLoop();
     set(kPlaybackDirection, 0.0f);

@@ -6,11 +6,10 @@ namespace {
 class At48k : public EngineTest {
  protected:
   void SetUp() override {
-    fx->setSampleRate(48000.0f);
-    fx->resume();
+    ASSERT_TRUE(fx->setSampleRate(48000.0));
     configure(100.0, 4);
     set(kFadeTime, 0.05f);
-    run(1);  // the changes reach the engine with the first block
+    run(1);
   }
 };
 
@@ -26,10 +25,10 @@ TEST_F(At48k, ABeatAt100BpmIs28800Samples) {
   EXPECT_EQ(host.midi.size(), 2u);  // with the note-off
   run(1);
   EXPECT_EQ(host.midi.size(), 3u);
-  const VstTimeInfo& t = host.publishedTimes.back();
+  const TimeLine& t = host.publishedTimes.back();
   EXPECT_EQ(t.tempo, 100.0);
   EXPECT_EQ(t.sampleRate, 48000.0);
-  EXPECT_EQ(t.samplePos, 57600.0);
+  EXPECT_EQ(t.samplePosition, 57600.0);
 }
 
 TEST_F(At48k, EndpointsAndHostTempoGiveTheRightTempoAndLength) {
@@ -46,10 +45,10 @@ TEST_F(At48k, EndpointsAndHostTempoGiveTheRightTempoAndLength) {
   EXPECT_FLOAT_EQ(host.automation[1].value, 0.2f);
 
   set(kRecordMode, 0.5f);
-  host.hostTime = FakeHost::timeAt(120.0, 1.0, true);
+  host.hostTime = EngineRecorder::timeAt(120.0, 1.0, true);
   run(1);
   EXPECT_EQ(fx->loopSize, 96000u);
-  EXPECT_FLOAT_EQ(fx->getParameter(kLengthOfBeat), (24000.0f - 4800.0f) / 52800.0f);
+  EXPECT_FLOAT_EQ(fx->param(kLengthOfBeat), (24000.0f - 4800.0f) / 52800.0f);
 }
 
 }  // namespace

@@ -44,28 +44,28 @@ TEST_F(Status, TheLevelMeterReportsTheLoopOnceAndStaysAtZeroForNegativeLoops) {
   };
   for (const Case& c : {Case{0.5f, 0.5f}, Case{-0.5f, 0.0f}}) {
     SCOPED_TRACE(c.input);
-    fx = std::make_unique<LooperEffect>(FakeHost::callback);
+    fx = freshEngine();
     configure(120.0, 4);
     signal = [&](uint64_t) { return c.input; };
     recordFirstLoop();
     run(100);
-    EXPECT_EQ(fx->getParameter(kStatusPeakLevel), c.peak);
-    EXPECT_EQ(fx->getParameter(kStatusPeakLevel), 0.0f);  // a read takes it
+    EXPECT_EQ(fx->peakLevel, c.peak);
+    fx->peakLevel = 0.0f;  // as a reader of the meter leaves it
     run(100);  // the next block measures afresh
-    EXPECT_EQ(fx->getParameter(kStatusPeakLevel), c.peak);
+    EXPECT_EQ(fx->peakLevel, c.peak);
   }
 }
 
-TEST_F(Status, PublishedLightsFollowTheState) {
+TEST_F(Status, LightsAndPositionFollowTheState) {
   run(88200);
   press();
   run(100);
-  EXPECT_EQ(fx->getParameter(kStatusRecordLight), 1.0f);
-  EXPECT_EQ(fx->getParameter(kStatusPlayLight), 0.0f);
+  EXPECT_TRUE(fx->isRecording && !fx->skipThisPass);
+  EXPECT_FALSE(fx->loopRunning && !fx->firstPass);
   run(88200);
-  EXPECT_EQ(fx->getParameter(kStatusPlayLight), 1.0f);
-  EXPECT_FLOAT_EQ(fx->getParameter(kStatusLoopPosition), 100.0f / 88200.0f);
-  EXPECT_EQ(fx->getParameter(kStatusBeatNumber), 1.0f);
+  EXPECT_TRUE(fx->loopRunning && !fx->firstPass);
+  EXPECT_FLOAT_EQ(fx->loopPositionNow(), 100.0f / 88200.0f);
+  EXPECT_EQ(fx->beatNumberNow(), 1.0f);
 }
 
 }  // namespace

@@ -65,14 +65,14 @@ TEST(FailedAllocation, ARateChangeWithoutMemoryKeepsTheOldRateAndItsBuffers) {
   FakeHost host;
   LooperEffect fx(FakeHost::callback);
   ASSERT_TRUE(fx.isComplete());
-  const uint32_t length = fx.bufferLength;
+  const uint32_t length = fx.processor().engineState().bufferLength;
   fx.setSampleRate(96000.0f);
   {
     RefuseLargeAllocations refuse(kLarge);
     fx.resume();
   }
-  EXPECT_EQ(fx.sampleRate, 44100.0);
-  EXPECT_EQ(fx.bufferLength, length);
+  EXPECT_EQ(fx.processor().engineState().sampleRate, 44100.0);
+  EXPECT_EQ(fx.processor().engineState().bufferLength, length);
 
   // The looper records and plays on at the old rate.
   fx.setParameter(kRecord, 1.0f);
@@ -84,7 +84,7 @@ TEST(FailedAllocation, ARateChangeWithoutMemoryKeepsTheOldRateAndItsBuffers) {
     for (auto& channel : out)
       for (float v : channel) ASSERT_TRUE(std::isfinite(v));
   }
-  EXPECT_LT(fx.cursor, fx.bufferLength);
+  EXPECT_LT(fx.processor().engineState().cursor, fx.processor().engineState().bufferLength);
   fx.suspend();
 }
 

@@ -38,7 +38,7 @@ struct QueueFlood : ::testing::Test {
     const std::vector<float> loop(30000, 0.25f);
     ASSERT_TRUE(writeWav16(path.c_str(), loop.data(), loop.data(), 30000, 44100.0));
     fx.resume();
-    loopSizeBefore = fx.loopSize;
+    loopSizeBefore = fx.processor().engineState().loopSize;
   }
   void TearDown() override {
     fx.suspend();
@@ -71,14 +71,14 @@ struct QueueFlood : ::testing::Test {
 
 TEST_F(QueueFlood, ALoadWaitsForRoomAndGoesInOnceTheAudioThreadDrainsTheQueue) {
   EXPECT_TRUE(loadDuringFlood(milliseconds(1000)));
-  EXPECT_EQ(fx.loopSize, 30000u);  // the loaded loop's length: it went in
-  EXPECT_FLOAT_EQ(fx.buffer[0][20000], 0.25f);  // far from the heads: as the file has it
+  EXPECT_EQ(fx.processor().engineState().loopSize, 30000u);  // the loaded loop's length: it went in
+  EXPECT_FLOAT_EQ(fx.processor().engineState().buffer[0][20000], 0.25f);  // far from the heads: as the file has it
 }
 
 TEST_F(QueueFlood, ALoadThatNeverFindsRoomFailsAndChangesNothing) {
   EXPECT_FALSE(loadDuringFlood(milliseconds(4000)));  // longer than a load waits
-  EXPECT_EQ(fx.loopSize, loopSizeBefore);
-  EXPECT_NE(fx.buffer[0][20000], 0.25f);
+  EXPECT_EQ(fx.processor().engineState().loopSize, loopSizeBefore);
+  EXPECT_NE(fx.processor().engineState().buffer[0][20000], 0.25f);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/LoopState.h"
-#include "files/LoopHandOvers.h"
-#include "files/PluginModule.h"
+#include "processor/LoopHandOvers.h"
+#include "plugin/PluginModule.h"
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
 #include "vst/VstAbi.h"

@@ -7,14 +7,14 @@
 #include <iterator>
 
 #include "files/DebugDumpFormat.h"
-#include "files/LoopHandOvers.h"
+#include "processor/LoopHandOvers.h"
 #include "support/FakeHost.h"
 
 namespace {
 
 struct DumpingEffect : LooperEffect {
   using LooperEffect::LooperEffect;
-  uint32_t fileNumber() const { return debugCounter; }
+  uint32_t fileNumber() const { return processor().debugFileNumber(); }
 };
 
 // Read as text, as the file is written: line ends are the platform's own.
@@ -79,7 +79,7 @@ TEST(DebugDump, AppendsToTheInstancesOwnFileAndKeepsToTheCallersBuffer) {
             std::string::npos);
   std::remove(path.c_str());
   fx.setParameter(kRecordMode, 0.5f);  // "Tempo Sync"
-  fx.TIME = 99;
+  fx.processor().engineState().TIME = 99;
 
   char text[16];
   std::memset(text, '#', sizeof text);

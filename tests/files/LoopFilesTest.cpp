@@ -40,9 +40,9 @@ struct LoopFiles : ::testing::Test {
 
   void expectLoopHoldsTheFile(uint32_t frames) {
     for (uint32_t i = 0; i < frames; ++i) {
-      ASSERT_EQ(fx.buffer[0][i], leftValue(i) / 32768.0f) << "frame " << i;
-      ASSERT_EQ(fx.buffer[1][i], rightValue(i) / 32768.0f) << "frame " << i;
-      ASSERT_EQ(fx.prebuffer[0][i], 0.0f) << "no earlier take is merged into a loaded loop";
+      ASSERT_EQ(fx.processor().engineState().buffer[0][i], leftValue(i) / 32768.0f) << "frame " << i;
+      ASSERT_EQ(fx.processor().engineState().buffer[1][i], rightValue(i) / 32768.0f) << "frame " << i;
+      ASSERT_EQ(fx.processor().engineState().prebuffer[0][i], 0.0f) << "no earlier take is merged into a loaded loop";
     }
   }
 };
@@ -58,21 +58,21 @@ TEST_F(LoopFiles, ALoadedLoopPlaysFromItsStartAtTheFittedTempo) {
     SCOPED_TRACE(c.frames);
     fx.setParameter(kBars, 0.061f);  // 8 beats to start from
     host.automation.clear();
-    fx.loopCursor = fx.cursor = fx.preCursor = 77;
-    fx.isRecording = 1;
-    fx.prebuffer[0][5] = 0.25f;  // a take not yet merged
+    fx.processor().engineState().loopCursor = fx.processor().engineState().cursor = fx.processor().engineState().preCursor = 77;
+    fx.processor().engineState().isRecording = 1;
+    fx.processor().engineState().prebuffer[0][5] = 0.25f;  // a take not yet merged
     ASSERT_TRUE(fx.loadWav(writeLoopFile("load.wav", c.frames).c_str()));
 
-    EXPECT_EQ(fx.loopSize, c.frames);
-    EXPECT_EQ(fx.beats, c.beats);
-    EXPECT_DOUBLE_EQ(fx.bpm, c.bpm);
-    EXPECT_EQ(fx.loopCursor + fx.cursor + fx.preCursor, 0u);
-    EXPECT_EQ(fx.loopRunning, 1);
-    EXPECT_EQ(fx.useBuffer, 1);
-    EXPECT_EQ(fx.usePreBuffer, 1);
-    EXPECT_EQ(fx.firstPass, 0);
-    EXPECT_EQ(fx.isRecording, 0);
-    EXPECT_EQ(fx.recordWaiting + fx.resetWaiting, 0);
+    EXPECT_EQ(fx.processor().engineState().loopSize, c.frames);
+    EXPECT_EQ(fx.processor().engineState().beats, c.beats);
+    EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, c.bpm);
+    EXPECT_EQ(fx.processor().engineState().loopCursor + fx.processor().engineState().cursor + fx.processor().engineState().preCursor, 0u);
+    EXPECT_EQ(fx.processor().engineState().loopRunning, 1);
+    EXPECT_EQ(fx.processor().engineState().useBuffer, 1);
+    EXPECT_EQ(fx.processor().engineState().usePreBuffer, 1);
+    EXPECT_EQ(fx.processor().engineState().firstPass, 0);
+    EXPECT_EQ(fx.processor().engineState().isRecording, 0);
+    EXPECT_EQ(fx.processor().engineState().recordWaiting + fx.processor().engineState().resetWaiting, 0);
     expectLoopHoldsTheFile(c.frames);
 
     const float bars = (static_cast<float>(c.beats) - 0.5f) / 127.0f;
@@ -98,10 +98,10 @@ TEST_F(LoopFiles, ALoadedLoopPlaysFromItsStartAtTheFittedTempo) {
 
 TEST_F(LoopFiles, ASeventySecondFileIsCutToTheOneMinuteBuffer) {
   ASSERT_TRUE(fx.loadWav(writeLoopFile("long.wav", 70 * 44100).c_str()));
-  EXPECT_EQ(fx.loopSize, 2646000u);
-  EXPECT_EQ(fx.beats, 64u);  // 8 beats a minute doubled into range
-  EXPECT_DOUBLE_EQ(fx.bpm, 64.0);
-  EXPECT_EQ(fx.buffer[0][2645999], leftValue(2645999) / 32768.0f);
+  EXPECT_EQ(fx.processor().engineState().loopSize, 2646000u);
+  EXPECT_EQ(fx.processor().engineState().beats, 64u);  // 8 beats a minute doubled into range
+  EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, 64.0);
+  EXPECT_EQ(fx.processor().engineState().buffer[0][2645999], leftValue(2645999) / 32768.0f);
 }
 
 TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
@@ -109,14 +109,14 @@ TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
   ASSERT_TRUE(writeWav16(empty.c_str(), nullptr, nullptr, 0, 44100.0));
   const std::string garbage = testing::TempDir() + "garbage.wav";
   std::ofstream(garbage, std::ios::binary) << "RIFF\x10\0\0\0WAVEnot a wav file";
-  fx.buffer[0][0] = 0.125f;
-  const uint32_t loopSize = fx.loopSize;
+  fx.processor().engineState().buffer[0][0] = 0.125f;
+  const uint32_t loopSize = fx.processor().engineState().loopSize;
   for (const std::string& path : {std::string("/nonexistent/loop.wav"), std::string(), empty, garbage}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(fx.loadWav(path.c_str()));
-    EXPECT_EQ(fx.loopSize, loopSize);
-    EXPECT_EQ(fx.loopRunning, 0);
-    EXPECT_EQ(fx.buffer[0][0], 0.125f);
+    EXPECT_EQ(fx.processor().engineState().loopSize, loopSize);
+    EXPECT_EQ(fx.processor().engineState().loopRunning, 0);
+    EXPECT_EQ(fx.processor().engineState().buffer[0][0], 0.125f);
   }
   EXPECT_FALSE(fx.writeWav(""));
   EXPECT_FALSE(fx.writeWav(nullptr));
@@ -124,12 +124,12 @@ TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
 }
 
 TEST_F(LoopFiles, SaveWritesLoopPlusPendingTake) {
-  fx.loopSize = 3;
+  fx.processor().engineState().loopSize = 3;
   const float loop[3] = {0.5f, -0.25f, 0.75f};
   const float take[3] = {0.25f, -0.25f, 0.75f};  // the last sum passes 1.0: limited, not wrapped
   for (int i = 0; i < 3; ++i) {
-    fx.buffer[0][i] = fx.buffer[1][i] = loop[i];
-    fx.prebuffer[0][i] = take[i];
+    fx.processor().engineState().buffer[0][i] = fx.processor().engineState().buffer[1][i] = loop[i];
+    fx.processor().engineState().prebuffer[0][i] = take[i];
   }
   const std::string path = testing::TempDir() + "sum.wav";
   ASSERT_TRUE(fx.writeWav(path.c_str()));
@@ -162,6 +162,6 @@ TEST_F(LoopFiles, LoadAndSaveWhileTheAudioRuns) {
 
   ASSERT_TRUE(loaded);
   ASSERT_TRUE(written);
-  EXPECT_EQ(fx.published.loopSize.load(), 100000u);
+  EXPECT_EQ(fx.processor().status.loopSize.load(), 100000u);
   EXPECT_EQ(fileBytes(saved), fileBytes(original));  // the loop plays unchanged: the same file
 }

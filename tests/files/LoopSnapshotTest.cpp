@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/LoopState.h"
-#include "files/LoopHandOvers.h"
+#include "processor/LoopHandOvers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "files/LoopTempo.h"
+#include "engine/LoopTempo.h"
 
 TEST(LoopTempo, FitsBeatsSoTheTempoLiesBetween50And250) {
   struct Case {

@@ -78,11 +78,11 @@ TEST_F(ParameterTable, DisplaysAcrossTheirRanges) {
 TEST_F(ParameterTable, BarsAndTempoInverseMappingsGiveBackTheSameNumbers) {
   for (uint32_t beats = 1; beats <= 128; ++beats) {
     fx.setParameter(kBars, (static_cast<float>(beats) - 0.5f) / 127.0f);
-    EXPECT_EQ(fx.beats, beats);
+    EXPECT_EQ(fx.processor().engineState().beats, beats);
   }
   for (int bpm = 60; bpm <= 300; bpm += 10) {  // 50 would be the value 0, which is ignored
     fx.setParameter(kLengthOfBeat, static_cast<float>((bpm - 50) / 250.0));
-    EXPECT_NEAR(fx.bpm, bpm, 1e-4);
+    EXPECT_NEAR(fx.processor().engineState().bpm, bpm, 1e-4);
   }
 }
 
@@ -91,8 +91,8 @@ TEST_F(ParameterTable, StatusReadOutsAnswerAboveTheParameters) {
   EXPECT_EQ(fx.getParameter(44), 0.0f);
   EXPECT_EQ(fx.getParameter(kStatusRecordLight), 0.0f);
   EXPECT_EQ(fx.getParameter(kStatusBeatNumber), 1.0f);
-  fx.peakLevel = 0.5f;
-  fx.publishStatus();
+  fx.processor().engineState().peakLevel = 0.5f;
+  fx.processor().publishStatus();
   EXPECT_EQ(fx.getParameter(kStatusPeakLevel), 0.5f);
   EXPECT_EQ(fx.getParameter(kStatusPeakLevel), 0.0f);  // a read starts a new peak
 }

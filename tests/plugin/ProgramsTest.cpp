@@ -34,7 +34,7 @@ TEST_F(Programs, FactorySetInSlotOrder) {
   fx.setProgram(2);
   EXPECT_EQ(display(kFadeTime), "552");
   EXPECT_FLOAT_EQ(fx.getParameter(kLowPassSlope), 0.25f);
-  EXPECT_FLOAT_EQ(fx.lowPassLeft.cutoff, 0.7f);
+  EXPECT_FLOAT_EQ(fx.processor().engineState().lowPassLeft.cutoff, 0.7f);
 }
 
 TEST_F(Programs, SlotOrderDiffersFromIndexOrder) {
@@ -51,14 +51,14 @@ TEST_F(Programs, EditsSurviveSwitchingAway) {
 }
 
 TEST_F(Programs, SelectingEndpointsResetsTheLoopOthersKeepIt) {
-  fx.loopRunning = 1;
-  fx.firstPass = 0;
+  fx.processor().engineState().loopRunning = 1;
+  fx.processor().engineState().firstPass = 0;
   fx.setProgram(2);
-  EXPECT_EQ(fx.loopRunning, 1);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 1);
   EXPECT_FLOAT_EQ(fx.getParameter(kFeedBack), 0.8f);
   fx.setProgram(1);
-  EXPECT_EQ(fx.loopRunning, 0);
-  EXPECT_EQ(fx.firstPass, 1);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 0);
+  EXPECT_EQ(fx.processor().engineState().firstPass, 1);
 }
 
 TEST_F(Programs, RenameIsCutAndBadIndexesAreIgnored) {
@@ -73,12 +73,12 @@ TEST_F(Programs, RenameIsCutAndBadIndexesAreIgnored) {
 
 TEST_F(Programs, StoredPlayPressActsAgainWhenSelected) {
   fx.setParameter(kPlay, 1.0f);  // stored as a press
-  fx.loopRunning = 1;
-  fx.firstPass = 0;
-  fx.loopCursor = fx.cursor = fx.preCursor = 1000;
+  fx.processor().engineState().loopRunning = 1;
+  fx.processor().engineState().firstPass = 0;
+  fx.processor().engineState().loopCursor = fx.processor().engineState().cursor = fx.processor().engineState().preCursor = 1000;
   fx.setProgram(0);
-  EXPECT_EQ(fx.loopCursor, 0u);
-  EXPECT_EQ(fx.cursor, 0u);
+  EXPECT_EQ(fx.processor().engineState().loopCursor, 0u);
+  EXPECT_EQ(fx.processor().engineState().cursor, 0u);
 }
 
 }  // namespace

@@ -25,22 +25,22 @@ struct SetParameter : ::testing::Test {
 
 TEST_F(SetParameter, BarsThenTempoDeriveBeatsAndLoopSize) {
   fx.setParameter(kBars, 0.061f);
-  EXPECT_EQ(fx.beats, 8u);
-  fx.bpm = 100.0;
+  EXPECT_EQ(fx.processor().engineState().beats, 8u);
+  fx.processor().engineState().bpm = 100.0;
   fx.setParameter(kBars, 0.061f);
-  EXPECT_EQ(fx.loopSize, 211680u);
+  EXPECT_EQ(fx.processor().engineState().loopSize, 211680u);
   fx.setParameter(kLengthOfBeat, 0.21f);
-  EXPECT_DOUBLE_EQ(fx.bpm, static_cast<double>(0.21f) * 250.0 + 50.0);
-  EXPECT_NEAR(fx.bpm, 102.49999836, 1e-8);
-  EXPECT_EQ(fx.loopSize, 206517u);
+  EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, static_cast<double>(0.21f) * 250.0 + 50.0);
+  EXPECT_NEAR(fx.processor().engineState().bpm, 102.49999836, 1e-8);
+  EXPECT_EQ(fx.processor().engineState().loopSize, 206517u);
 }
 
 TEST_F(SetParameter, IgnoredWritesLeaveStoreAndEngineAlone) {
-  uint32_t loopSize = fx.loopSize;
+  uint32_t loopSize = fx.processor().engineState().loopSize;
   fx.setParameter(kBars, 0.0f);
   fx.setParameter(kBars, -1.0f);
   EXPECT_FLOAT_EQ(fx.getParameter(kBars), 0.061f);
-  EXPECT_EQ(fx.beats, 8u);
+  EXPECT_EQ(fx.processor().engineState().beats, 8u);
   fx.setParameter(kSpeed, 0.9f);
   EXPECT_FLOAT_EQ(fx.getParameter(kSpeed), 0.5f);
   for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
@@ -50,59 +50,59 @@ TEST_F(SetParameter, IgnoredWritesLeaveStoreAndEngineAlone) {
   }
   EXPECT_FLOAT_EQ(fx.getParameter(kBars), 0.061f);
   EXPECT_FLOAT_EQ(fx.getParameter(kFeedBack), 1.0f);
-  EXPECT_EQ(fx.loopSize, loopSize);
+  EXPECT_EQ(fx.processor().engineState().loopSize, loopSize);
 }
 
 TEST_F(SetParameter, TempoOnlyInTapTempoModeAndAsBpmAboveOne) {
   fx.setParameter(kLengthOfBeat, 120.0f);
-  EXPECT_DOUBLE_EQ(fx.bpm, 120.0);
+  EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, 120.0);
   EXPECT_FLOAT_EQ(fx.getParameter(kLengthOfBeat), 0.28f);
   fx.setParameter(kRecordMode, 0.5f);  // Tempo Sync
   fx.setParameter(kLengthOfBeat, 0.9f);
-  EXPECT_DOUBLE_EQ(fx.bpm, 120.0);
+  EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, 120.0);
   EXPECT_FLOAT_EQ(fx.getParameter(kLengthOfBeat), 0.28f);
 }
 
 TEST_F(SetParameter, BarsInEndpointsBeforeTheLoopRunsIsOnlyStored) {
   fx.setParameter(kRecordMode, 0.25f);
-  uint32_t beats = fx.beats, size = fx.loopSize;
+  uint32_t beats = fx.processor().engineState().beats, size = fx.processor().engineState().loopSize;
   fx.setParameter(kBars, 0.5f);
   EXPECT_FLOAT_EQ(fx.getParameter(kBars), 0.5f);
-  EXPECT_EQ(fx.beats, beats);
-  EXPECT_EQ(fx.loopSize, size);
+  EXPECT_EQ(fx.processor().engineState().beats, beats);
+  EXPECT_EQ(fx.processor().engineState().loopSize, size);
 }
 
 TEST_F(SetParameter, LoopSizeStaysWithinTheBuffer) {
   fx.setParameter(kLengthOfBeat, 0.0001f);  // 50 bpm
   fx.setParameter(kBars, 1.0f);             // 128 beats: two and a half minutes
-  EXPECT_EQ(fx.beats, 128u);
-  EXPECT_LE(fx.loopSize, fx.bufferLength);
-  EXPECT_GE(fx.loopSize, 1u);
+  EXPECT_EQ(fx.processor().engineState().beats, 128u);
+  EXPECT_LE(fx.processor().engineState().loopSize, fx.processor().engineState().bufferLength);
+  EXPECT_GE(fx.processor().engineState().loopSize, 1u);
   fx.setParameter(kBars, 1e30f);
-  EXPECT_EQ(fx.beats, 128u);
+  EXPECT_EQ(fx.processor().engineState().beats, 128u);
 }
 
 TEST_F(SetParameter, FadeTimeSetsBothFadeLengths) {
   fx.setParameter(kFadeTime, 0.05f);
-  EXPECT_EQ(fx.fadeLength, 276u);
-  EXPECT_EQ(fx.catchUpFade, 276u);
+  EXPECT_EQ(fx.processor().engineState().fadeLength, 276u);
+  EXPECT_EQ(fx.processor().engineState().catchUpFade, 276u);
   fx.setParameter(kFadeTime, 0.0f);
-  EXPECT_EQ(fx.fadeLength, 1u);
+  EXPECT_EQ(fx.processor().engineState().fadeLength, 1u);
   fx.setParameter(kFadeTime, 7.0f);  // limited before the conversion
-  EXPECT_EQ(fx.fadeLength, 5513u);
+  EXPECT_EQ(fx.processor().engineState().fadeLength, 5513u);
 }
 
 TEST_F(SetParameter, ResetPressesAreDebounced) {
-  fx.loopRunning = 1;
-  fx.firstPass = 0;
-  fx.TIME = 100000;
+  fx.processor().engineState().loopRunning = 1;
+  fx.processor().engineState().firstPass = 0;
+  fx.processor().engineState().TIME = 100000;
   fx.setParameter(kReset, 1.0f);
-  EXPECT_EQ(fx.resetWaiting, 1);
-  EXPECT_EQ(fx.lastResetPress, 100000u);
-  fx.TIME += 44;  // one millisecond later: ignored, but stored
+  EXPECT_EQ(fx.processor().engineState().resetWaiting, 1);
+  EXPECT_EQ(fx.processor().engineState().lastResetPress, 100000u);
+  fx.processor().engineState().TIME += 44;  // one millisecond later: ignored, but stored
   fx.setParameter(kReset, 1.0f);
-  EXPECT_EQ(fx.lastResetPress, 100000u);
-  EXPECT_EQ(fx.resetWaiting, 1);
+  EXPECT_EQ(fx.processor().engineState().lastResetPress, 100000u);
+  EXPECT_EQ(fx.processor().engineState().resetWaiting, 1);
   EXPECT_FLOAT_EQ(fx.getParameter(kReset), 1.0f);
 }
 
@@ -120,17 +120,17 @@ TEST_F(SetParameter, PauseReleasePressesPlayOnlyWithUnpauseAtExactlyOne) {
 }
 
 TEST_F(SetParameter, RecordModeStopsRecordingAndEndpointsResets) {
-  fx.isRecording = 1;
-  fx.loopRunning = 1;
+  fx.processor().engineState().isRecording = 1;
+  fx.processor().engineState().loopRunning = 1;
   fx.setParameter(kRecordMode, 0.5f);
-  EXPECT_EQ(fx.isRecording, 0);
-  EXPECT_EQ(fx.loopRunning, 1);
-  fx.isRecording = 1;
-  fx.TIME = 5000;
+  EXPECT_EQ(fx.processor().engineState().isRecording, 0);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 1);
+  fx.processor().engineState().isRecording = 1;
+  fx.processor().engineState().TIME = 5000;
   fx.setParameter(kRecordMode, 0.25f);
-  EXPECT_EQ(fx.isRecording, 0);
-  EXPECT_EQ(fx.loopRunning, 0);
-  EXPECT_EQ(fx.lastResetPress, 5000u);
+  EXPECT_EQ(fx.processor().engineState().isRecording, 0);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 0);
+  EXPECT_EQ(fx.processor().engineState().lastResetPress, 5000u);
 }
 
 TEST_F(SetParameter, EveryWriteReachesTheEditorEvenCommandsAndUnknownIndexes) {
@@ -143,9 +143,9 @@ TEST_F(SetParameter, EveryWriteReachesTheEditorEvenCommandsAndUnknownIndexes) {
 }
 
 TEST_F(SetParameter, TapCommandRunsWhateverTheValue) {
-  fx.TIME = 100000;
+  fx.processor().engineState().TIME = 100000;
   fx.setParameter(kTapCommand, 0.0f);
-  EXPECT_EQ(fx.tapCount, 1);
+  EXPECT_EQ(fx.processor().engineState().tapCount, 1);
 }
 
 TEST_F(SetParameter, LoadCommandAsksForAFileAndCancelLoadsNothing) {
@@ -153,7 +153,7 @@ TEST_F(SetParameter, LoadCommandAsksForAFileAndCancelLoadsNothing) {
   fx.setParameter(kLoadCommand, 1.0f);
   ASSERT_EQ(host.fileSelectorTitles.size(), 1u);
   EXPECT_EQ(host.fileSelectorTitles[0], "Load a loop from a .wav file");
-  EXPECT_EQ(fx.loopRunning, 0);
+  EXPECT_EQ(fx.processor().engineState().loopRunning, 0);
   fx.setParameter(kSaveCommand, 0.5f);  // a button release does nothing
   EXPECT_EQ(host.fileSelectorTitles.size(), 1u);
   fx.setParameter(kSaveCommand, 1.0f);
@@ -171,13 +171,13 @@ TEST_F(SetParameter, EngineChangesWaitForTheAudioThreadWhileAudioRuns) {
   audio.join();
   fx.setParameter(kBars, (4 - 0.5f) / 127.0f);
   EXPECT_FLOAT_EQ(fx.getParameter(kBars), 3.5f / 127.0f);
-  EXPECT_EQ(fx.beats, 8u);  // not yet
+  EXPECT_EQ(fx.processor().engineState().beats, 8u);  // not yet
   std::thread audio2([&] {
     BlockRunner runner(fx, host);
     runner.run(0);
   });
   audio2.join();
-  EXPECT_EQ(fx.beats, 4u);
+  EXPECT_EQ(fx.processor().engineState().beats, 4u);
   fx.suspend();
 }
 

@@ -150,7 +150,7 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
     ++result.blocks;
     result.samples += static_cast<uint64_t>(frames);
     // The engine state belongs to this thread: reading it here races with nothing.
-    if (result.fault.empty()) result.fault = loopStateFault(fx, false);
+    if (result.fault.empty()) result.fault = loopStateFault(fx.processor().engineState(), false);
   }
 }
 
@@ -342,7 +342,7 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   float* ins[2] = {in.data(), in.data()};
   float* outs[3] = {out[0].data(), out[1].data(), out[2].data()};
   effect->processReplacing(effect, ins, outs, 256);
-  EXPECT_EQ(loopStateFault(*fx, looperRuns(*fx)), "");
+  EXPECT_EQ(loopStateFault(fx->processor().engineState(), looperRuns(fx->processor().engineState())), "");
 
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
   fx.reset();

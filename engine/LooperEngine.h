@@ -1,0 +1,139 @@
+// The looper itself: loop state and buffers, the audio pass, recording control and tempo, the
+// metronome, the MIDI mapping and tap tempo. Plain C++: it knows no plug-in format, GUI, file or
+// operating system; it reaches the outside world only through its EngineHost.
+//
+// Threads. One thread owns an engine at a time and makes every call below (the audio thread while
+// audio runs); the engine takes no lock and never waits. Whoever shares it between threads hands
+// the changes over to the owner (see processor/).
+//
+// Parameters. The engine keeps its own copy of the 36 parameter values it reads, changed by
+// setParameter in the order the writes arrive. Its own writes (a press that ends a take, a tempo it
+// worked out) act at once, inside the call that makes them, and are then told to the host.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EngineHost.h"
+#include "engine/LoopState.h"
+#include "engine/LowPassFilter.h"
+#include "engine/MidiMessage.h"
+#include "engine/ParameterIds.h"
+
+struct BlockSettings;
+
+class LooperEngine : public LoopState {
+ public:
+  // Builds the engine at `rate` with the default program's values; check isComplete().
+  LooperEngine(EngineHost& host, double rate);
+  ~LooperEngine();
+  LooperEngine(const LooperEngine&) = delete;
+  LooperEngine& operator=(const LooperEngine&) = delete;
+
+  // True when every buffer could be allocated.
+  bool isComplete() const { return buffer[0] != nullptr; }
+
+  // --- Audio --------------------------------------------------------------------------------
+  // One block: writes the three outputs (left, right, metronome) from the two inputs.
+  void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
+  // The same pass, added to what the outputs hold.
+  void process(float** inputs, float** outputs, int32_t sampleFrames);
+  // One MIDI message, acted on at once, ahead of the block's audio.
+  void receiveMidi(const MidiMessage& message);
+
+  // --- Parameters and commands -------------------------------------------------------------
+  // A write of parameter `index` (0..35) or the tap command (44): stores it into the engine's copy
+  // as keptWrite says and does what it means for the loop. Other indexes do nothing.
+  void setParameter(int32_t index, float value);
+  // The engine's copy of a parameter.
+  float param(int32_t index) const { return values[index]; }
+  // A write of the engine's own: acts at once, then the host stores and shows it, and, when
+  // `automate`, is told so that it records the change.
+  void writeParameter(int32_t index, float value, bool automate);
+  // Stores a value into the engine's copy and the host's store, with no other effect.
+  void storeParam(int32_t index, float value);
+  // Keeps a value that was stored elsewhere first in the engine's copy alone.
+  void keepValue(int32_t index, float value) {
+    if (index >= 0 && index < kNumParameters) values[index] = value;
+  }
+
+  void tap(float value);          // tap tempo
+  void resetLoop(int32_t mode);   // 2 deferred to the next beat, else full
+  void recordPress(float value);  // the record button
+  void resetCommand();            // the reset button, after its debounce
+  void playCommand();             // the play button
+
+  // Rebuilds what depends on the sample rate (buffers, loop, fades). False, changing nothing, when
+  // the new buffers cannot be had. Not while a block runs.
+  bool setSampleRate(double rate);
+
+  // --- Derived values ------------------------------------------------------------------------
+  int32_t recordMode() const;  // trunc(4·"Record Mode"), limited to 0..3
+  int32_t midiChannel() const;  // trunc(15·"MIDI Channel"), 0..15
+  // trunc(127·v + 1) of a note/controller parameter, limited to 0..128
+  int32_t midiNumber(int32_t index) const;
+  double beatLengthInSamples() const { return sampleRate * 60.0 / bpm; }  // L
+  // loopSize from beats·L, kept within 1 .. bufferLength.
+  uint32_t limitLoopSize(double length) const;
+  void recomputeLoopSize();
+  // The loop position 0..1 (read-out 41) and the beat number (40) from the engine state.
+  float loopPositionNow() const;
+  float beatNumberNow() const;
+
+  // The feedback path's filters, one per channel.
+  LowPassFilter lowPassLeft;
+  LowPassFilter lowPassRight;
+
+ private:
+  bool allocateBuffers(double rate);
+  void freeBuffers();
+
+  // The audio pass and its timed transitions (AudioPass.cpp). Output is a policy that either
+  // stores into the outputs or adds to them.
+  template <class Output>
+  void runBlock(float** inputs, float** outputs, int32_t sampleFrames);
+  template <class Output>
+  void runPath(bool passThrough, const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runWithMissingChannels(bool passThrough, const BlockSettings& s, float** inputs, float** outputs,
+                              int32_t frames);
+  template <class Output>
+  void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  BlockSettings readBlockSettings(int32_t mode) const;
+  void keepHeadsInsideBuffers();
+  void beatBoundary(const BlockSettings& s, bool capturedThisSample);
+  void loopWrap(const BlockSettings& s);
+  void startWaitingRecording();
+
+  // The host's time line (HostTimeLine.cpp).
+  void publishMasterTimeLine();
+  void followHostTimeLine(int32_t mode);
+  void followHostTempo(double hostTempo);
+  void lockToHostPosition(double beatPosition);
+  void followHostTransport(bool hostPlays);
+  void moveHeads(int64_t shift);
+
+  // The metronome (Metronome.cpp).
+  void metronomeClick(const BlockSettings& s);
+  void metronomeNoteOffIfDue();
+  void sendNote(int32_t channel, int32_t note, int32_t velocity);
+  void sendClickNoteOn(int32_t channel, int32_t note, int32_t velocity);
+
+  // Record press branches (RecordControl.cpp).
+  void setEndpoint();
+  void closeOrStopTake();
+  void startFirstTake();
+  void startOverdub();
+  void announceBeats();
+  int32_t beatOffsetFromHost(const TimeLine* host, int32_t add) const;
+
+
+  EngineHost& host;
+  float values[kNumParameters] = {};
+
+  // Stand-ins for the channels a host leaves out of a block: silence to read, scratch to write.
+  static constexpr int32_t kScratchFrames = 256;
+  float silentInput[kScratchFrames] = {};
+  float discardedOutput[kScratchFrames] = {};
+};

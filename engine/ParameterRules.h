@@ -1,0 +1,26 @@
+// What a parameter write keeps: the same rule wherever parameter values are stored (the engine's
+// own copy and the store that other threads read).
+#pragma once
+
+#include <cstdint>
+
+struct KeptWrite {
+  bool stored = false;  // false: the write leaves the stored value as it was
+  float value = 0.0f;   // the value stored
+};
+
+// The value that a write of `v` to parameter `index` stores, in record mode `mode`:
+// "Bars" keeps only positive values, "Length of a beat" only positive values in "Tap Tempo" (a
+// value above 1 is a tempo, stored as its parameter value), "Record" and "Speed" keep nothing,
+// every other parameter keeps what is written. Indexes outside the parameters keep nothing.
+KeptWrite keptWrite(int32_t index, float v, int32_t mode);
+
+// trunc(n·v) of a choice parameter, limited to 0..last before the conversion.
+int32_t choiceOf(float v, int32_t n, int32_t last);
+
+// The record mode of a "Record Mode" value: trunc(4·v), limited to 0..3.
+int32_t recordModeOf(float recordModeValue);
+// The MIDI channel of a "MIDI Channel" value: trunc(15·v), 0..15.
+int32_t midiChannelOf(float channelValue);
+// The note or controller number of a note/controller parameter: trunc(127·v + 1), 0..128.
+int32_t midiNumberOf(float numberValue);

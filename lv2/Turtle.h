@@ -1,0 +1,36 @@
+// The bundle's Turtle: manifest.ttl and the plug-in's description, made at build time from the
+// same parameter table the VST 2 effect serves (names from the looper, defaults from its first
+// program, ranges and kinds from lv2/PortLayout), so that the two formats cannot drift apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lv2turtle {
+
+constexpr const char* kPluginUri = "urn:curly-tapir:looper";
+constexpr const char* kUiUri = "urn:curly-tapir:looper#ui";
+// The plug-in's writable file paths (patch:Set on its control port), and its state keys.
+constexpr const char* kLoadLoopUri = "urn:curly-tapir:looper#loadLoop";
+constexpr const char* kSaveLoopUri = "urn:curly-tapir:looper#saveLoop";
+constexpr const char* kStateLoopUri = "urn:curly-tapir:looper#loop";
+constexpr const char* kStateValuesUri = "urn:curly-tapir:looper#parameterValues";
+
+constexpr const char* kBinary = "CurlyTapir.so";
+constexpr const char* kUiBinary = "CurlyTapirUI.so";
+constexpr const char* kDescription = "CurlyTapir.ttl";
+constexpr const char* kPresets = "presets.ttl";
+
+struct ParameterText {
+  std::string name;  // the looper's parameter name, as the VST 2 effect gives it
+  float value;       // its value in the first program
+};
+
+// The looper's programs become presets that select them (through the "program" port), so that a
+// host's preset menu switches programs as a VST 2 host does.
+std::string manifest(const std::vector<std::string>& programNames);
+std::string presets(const std::vector<std::string>& programNames);
+// `parameters` holds the 36 parameters in index order.
+std::string description(const std::vector<ParameterText>& parameters, const std::vector<std::string>& programNames);
+
+}  // namespace lv2turtle

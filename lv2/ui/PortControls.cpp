@@ -1,0 +1,149 @@
+#include "lv2/ui/PortControls.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "control/KeyboardCommands.h"
+#include "gui/CFileSelector.h"
+#include "lv2/PortMapping.h"
+#include "text/TextFormat.h"
+
+namespace {
+
+bool isParameter(int32_t index) { return index >= 0 && index < kNumParameters; }
+bool isButton(int32_t index) {
+  return isParameter(index) && lv2port::parameterPort(index).kind == lv2port::PortKind::Trigger;
+}
+
+}  // namespace
+
+PortControls::PortControls(LV2UI_Write_Function writer, LV2UI_Controller owner, const LV2_URID_Map* urids,
+                           double sampleRate)
+    : writeFunction(writer), controller(owner), uris(urids), map(urids), rate(sampleRate) {}
+
+void PortControls::portEvent(uint32_t port, float portValue) {
+  if (port < lv2port::kNumPorts) ports[port].store(portValue, std::memory_order_relaxed);
+}
+
+void PortControls::idle() {
+  for (uint32_t port : pressed) writePort(port, 0.0f);
+  pressed.clear();
+}
+
+float PortControls::value(int32_t index) {
+  if (!isParameter(index)) return 0.0f;
+  return lv2port::valueOfPort(index, ports[static_cast<size_t>(index)].load(std::memory_order_relaxed));
+}
+
+// The texts the editor shows: the tempo and the beats as the looper has them now (its output
+// ports), the feedback in %, the fade in samples at the looper's rate.
+void PortControls::displayText(int32_t index, char* text, size_t size) {
+  if (size == 0) return;
+  text[0] = '\0';
+  auto limit = static_cast<int32_t>(size - 1);
+  const float v = value(index);
+  switch (index) {
+    case kLengthOfBeat:
+      std::snprintf(text, size, "%1.0f", static_cast<double>(ports[lv2port::kTempoOut].load()));
+      return;
+    case kBars:
+      std::snprintf(text, size, "%d", static_cast<int>(ports[lv2port::kBeatsOut].load()));
+      return;
+    case kFeedBack:
+      std::snprintf(text, size, "%u", static_cast<unsigned>(std::fmax(0.0f, std::trunc(100.0f * v))));
+      return;
+    case kFadeTime:
+      std::snprintf(text, size, "%lu", static_cast<unsigned long>(1.0 + std::fmax(0.0, std::trunc(v * rate / 8.0))));
+      return;
+    case kInVolume:
+    case kLoopVolume:
+    case kDryVolume:
+    case kMetronomeVolume: dB2string(v, text, limit); return;
+    default:
+      if (isParameter(index)) long2string(static_cast<int32_t>(lv2port::portOfValue(index, v)), text, limit);
+      return;
+  }
+}
+
+void PortControls::labelText(int32_t index, char* text, size_t size) {
+  if (size == 0) return;
+  const char* label = "";
+  if (index == kFadeTime) label = value(kFadeTime) > 0.0f ? " spl's" : " sample";
+  else if (index == kLengthOfBeat) label = "BPM";
+  else if (index == kFeedBack) label = "%";
+  copyText(text, label, static_cast<size_t>(size - 1));
+}
+
+void PortControls::write(int32_t index, float v) {
+  if (!isParameter(index)) return;
+  if (isButton(index)) {
+    if (v > 0.5f) press(static_cast<uint32_t>(index));  // its release comes at the next idle
+    return;
+  }
+  writePort(static_cast<uint32_t>(index), lv2port::portOfValue(index, v));
+}
+
+void PortControls::command(int32_t index, float v) {
+  if (index == kTapCommand) press(lv2port::kTap);
+  else if ((index == kLoadCommand || index == kSaveCommand) && v > 0.5f) sendFile(index == kSaveCommand);
+}
+
+int32_t PortControls::key(int32_t character) {
+  KeyCommand command = keyCommandFor(character);
+  if (command.index < 0) return -1;
+  if (command.togglesPause) write(kPause, value(kPause) >= 0.5f ? 0.0f : 1.0f);
+  else if (command.index == kTapCommand) press(lv2port::kTap);
+  else write(command.index, command.value);
+  return command.index;
+}
+
+float PortControls::status(int32_t readOut) {
+  if (readOut < static_cast<int32_t>(lv2port::kFirstReadOut) || readOut > kStatusTapCount) return 0.0f;
+  return ports[static_cast<size_t>(readOut)].load(std::memory_order_relaxed);
+}
+
+void PortControls::writePort(uint32_t port, float portValue) {
+  ports[port].store(portValue, std::memory_order_relaxed);
+  writeFunction(controller, port, sizeof portValue, 0, &portValue);
+}
+
+void PortControls::press(uint32_t port) {
+  writePort(port, 1.0f);
+  pressed.push_back(port);
+}
+
+// The file chosen goes to the plug-in as a patch:Set of its "Load loop" or "Save loop" path; its
+// worker reads or writes the file off the audio thread.
+void PortControls::sendFile(bool save) {
+  VstFileType wav{};
+  std::strcpy(wav.name, "Wave File");
+  std::strcpy(wav.dosType, "wav");
+  std::strcpy(wav.unixType, "wav");
+  char path[1024] = {};
+  VstFileSelect request{};
+  request.command = save ? kVstFileSave : kVstFileLoad;
+  request.type = kVstFileType;
+  std::strcpy(request.title, save ? "Save this loop to a .wav file" : "Load a loop from a .wav file");
+  request.nbFileTypes = 1;
+  request.fileTypes = &wav;
+  request.returnPath = path;
+  request.sizeReturnPath = sizeof path;
+  CFileSelector selector(nullptr);
+  if (selector.run(&request) == 0 || path[0] == '\0') return;
+
+  uint8_t buffer[2048];
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
+  lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+  LV2_Atom_Forge_Frame frame;
+  auto* message = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, uris.patchSet));
+  lv2_atom_forge_key(&forge, uris.patchProperty);
+  lv2_atom_forge_urid(&forge, save ? uris.saveLoop : uris.loadLoop);
+  lv2_atom_forge_key(&forge, uris.patchValue);
+  lv2_atom_forge_path(&forge, path, static_cast<uint32_t>(std::strlen(path) + 1));
+  lv2_atom_forge_pop(&forge, &frame);
+  if (!message) return;
+  writeFunction(controller, lv2port::kAtomIn, lv2_atom_total_size(message), uris.atomEventTransfer, message);
+}

@@ -1,0 +1,171 @@
+#include "processor/LoopHandOvers.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "engine/LoopState.h"
+
+LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
+                         const std::vector<float>& right, uint32_t fittedBeats, double fittedBpm)
+    : length(bufferLength),
+      frames(static_cast<uint32_t>(std::min({left.size(), right.size(), size_t{bufferLength}}))),
+      beats(fittedBeats),
+      bpm(fittedBpm) {
+  for (int c = 0; c < 2; ++c) {
+    loop[c] = new (std::nothrow) float[length]();
+    take[c] = new (std::nothrow) float[length]();
+  }
+  if (!ok()) return;
+  std::copy_n(left.begin(), frames, loop[0]);
+  std::copy_n(right.begin(), frames, loop[1]);
+}
+
+LoopInstall::~LoopInstall() {
+  for (int c = 0; c < 2; ++c) {
+    delete[] loop[c];
+    delete[] take[c];
+  }
+}
+
+void LoopInstall::apply(LoopState& engine, FileTransfers&) {
+  // The buffers were sized for the engine's length when the file was read; a rate change since
+  // (which only happens while no audio runs) makes them unfit.
+  if (!ok() || frames == 0 || engine.bufferLength != length) return finish(refused);
+  for (int c = 0; c < 2; ++c) {
+    std::swap(engine.buffer[c], loop[c]);
+    std::swap(engine.prebuffer[c], take[c]);
+  }
+  engine.loopSize = frames;
+  engine.beats = beats;
+  engine.bpm = bpm;
+  engine.loopCursor = engine.cursor = engine.preCursor = 0;
+  // Playing the loaded loop from its start, with nothing of an earlier take still in motion.
+  engine.useBuffer = engine.usePreBuffer = engine.loopRunning = 1;
+  engine.firstPass = 0;
+  engine.isRecording = 0;
+  engine.resetWaiting = engine.recordWaiting = 0;
+  engine.skipThisPass = engine.recordNextToo = 0;
+  engine.recordFadeIn = engine.recordFadeOut = 0;
+  engine.catchUpCount = 0;
+  finish(done);
+}
+
+BeatSampleInstall::BeatSampleInstall(const std::vector<float>& left,
+                                     const std::vector<float>& right)
+    : frames(static_cast<uint32_t>(std::min(left.size(), right.size()))) {
+  if (frames == 0) return;  // an empty sound: no arrays, nothing plays
+  for (int c = 0; c < 2; ++c) samples[c] = new (std::nothrow) float[frames];
+  if (!ok()) return;
+  std::copy_n(left.begin(), frames, samples[0]);
+  std::copy_n(right.begin(), frames, samples[1]);
+}
+
+BeatSampleInstall::~BeatSampleInstall() {
+  delete[] samples[0];
+  delete[] samples[1];
+}
+
+void BeatSampleInstall::apply(LoopState& engine, FileTransfers&) {
+  if (!ok()) return finish(refused);
+  std::swap(engine.beatSample[0], samples[0]);
+  std::swap(engine.beatSample[1], samples[1]);
+  // The click plays frames 0 .. frames - 2 from each beat on, and is idle until the first beat.
+  engine.metsize = frames > 0 ? frames - 1 : 0;
+  engine.metPos = engine.metsize;
+  finish(done);
+}
+
+LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
+  try {
+    for (int c = 0; c < 2; ++c) {
+      loop[c].resize(capacity);
+      take[c].resize(capacity);
+    }
+    allocated = true;
+  } catch (const std::bad_alloc&) {
+    for (int c = 0; c < 2; ++c) loop[c].clear(), take[c].clear();
+  }
+}
+
+void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
+  if (transfers.copying != nullptr) {
+    refusedAsBusy = true;
+    return finish(refused);
+  }
+  const uint32_t size = std::min(engine.loopSize, engine.bufferLength);
+  if (!ok() || size > capacity) {
+    neededFrames = size;
+    return finish(refused);
+  }
+  frames = size;
+  sampleRate = engine.sampleRate;
+  copied = 0;
+  loopStart = size > 0 ? engine.cursor % size : 0;
+  takeStart = size > 0 ? engine.preCursor % size : 0;
+  loopForward = engine.bufferDirection >= 0;
+  takeForward = engine.preBufferDirection >= 0;
+  finish(working);
+  transfers.copying = this;
+  if (size == 0) copySlice(engine, 0, transfers);
+}
+
+namespace {
+
+// Index i steps from start, the given way round a loop of size frames.
+uint32_t stepFrom(uint32_t start, uint32_t i, bool forward, uint32_t size) {
+  if (forward) return start + i < size ? start + i : start + i - size;
+  return i <= start ? start - i : start + size - i;
+}
+
+}  // namespace
+
+void LoopSnapshot::copySlice(const LoopState& engine, uint32_t count, FileTransfers& transfers) {
+  // The buffers can only have changed under the copy if it was left waiting while no audio ran
+  // and the sample rate changed: then it is given up rather than read past their end.
+  if (frames > engine.bufferLength || !engine.buffer[0] || !engine.buffer[1] ||
+      !engine.prebuffer[0] || !engine.prebuffer[1]) {
+    transfers.copying = nullptr;
+    return finish(refused);
+  }
+  const uint32_t end = frames - copied < count ? frames : copied + count;
+  for (uint32_t i = copied; i < end; ++i) {
+    const uint32_t l = stepFrom(loopStart, i, loopForward, frames);
+    const uint32_t t = stepFrom(takeStart, i, takeForward, frames);
+    for (int c = 0; c < 2; ++c) {
+      loop[c][l] = engine.buffer[c][l];
+      take[c][t] = engine.prebuffer[c][t];
+    }
+  }
+  copied = end;
+  if (copied == frames) {
+    transfers.copying = nullptr;
+    finish(done);
+  }
+}
+
+void EngineCapture::apply(LoopState& engine, FileTransfers&) {
+  DebugFields& f = fields;
+  f.time = engine.TIME;
+  f.metsize = engine.metsize;
+  f.bpm = engine.bpm;
+  f.beats = engine.beats;
+  f.cursor = engine.cursor;
+  f.preCursor = engine.preCursor;
+  f.loopCursor = engine.loopCursor;
+  f.loopSize = engine.loopSize;
+  const bool inside = engine.buffer[0] && engine.cursor < engine.bufferLength;
+  const bool preInside = engine.prebuffer[0] && engine.preCursor < engine.bufferLength;
+  f.bufferAtCursor = inside ? engine.buffer[0][engine.cursor] : 0.0f;
+  f.prebufferAtPreCursor = preInside ? engine.prebuffer[0][engine.preCursor] : 0.0f;
+  f.fadeLoop = engine.fadeLoop;
+  f.bufferDirection = engine.bufferDirection;
+  f.preBufferDirection = engine.preBufferDirection;
+  f.useBuffer = engine.useBuffer;
+  f.usePreBuffer = engine.usePreBuffer;
+  f.loopRunning = engine.loopRunning;
+  f.isRecording = engine.isRecording;
+  f.recordWaiting = engine.recordWaiting;
+  f.resetWaiting = engine.resetWaiting;
+  finish(done);
+}

@@ -1,0 +1,88 @@
+// The hand-overs of the file operations: a decoded loop to install, a click sound to install, a
+// copy of the loop to take for saving, and a capture of the engine fields for the debug dump.
+// Each is built off the audio thread with every allocation already made.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "files/DebugDumpFormat.h"
+#include "processor/FileTransfers.h"
+
+// A loaded loop: four buffers of the engine's buffer length (the loop, and an empty take so that no
+// stale take is merged into it), swapped with the engine's own; afterwards this holds the old
+// buffers, which the caller frees off the audio thread.
+class LoopInstall final : public HandOver {
+ public:
+  // Allocates and clears the buffers; ok() is false when memory cannot be had.
+  LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
+              const std::vector<float>& right, uint32_t beats, double bpm);
+  ~LoopInstall() override;
+  LoopInstall(const LoopInstall&) = delete;
+  LoopInstall& operator=(const LoopInstall&) = delete;
+
+  bool ok() const { return loop[0] && loop[1] && take[0] && take[1]; }
+  void apply(LoopState& engine, FileTransfers& transfers) override;
+
+ private:
+  uint32_t length;
+  uint32_t frames;
+  uint32_t beats;
+  double bpm;
+  float* loop[2] = {nullptr, nullptr};
+  float* take[2] = {nullptr, nullptr};
+};
+
+// The click sound: two arrays of its frames (none for an empty file), swapped with the engine's.
+class BeatSampleInstall final : public HandOver {
+ public:
+  BeatSampleInstall(const std::vector<float>& left, const std::vector<float>& right);
+  ~BeatSampleInstall() override;
+  BeatSampleInstall(const BeatSampleInstall&) = delete;
+  BeatSampleInstall& operator=(const BeatSampleInstall&) = delete;
+
+  bool ok() const { return frames == 0 || (samples[0] && samples[1]); }
+  void apply(LoopState& engine, FileTransfers& transfers) override;
+
+ private:
+  uint32_t frames;
+  float* samples[2] = {nullptr, nullptr};
+};
+
+// A copy of the loop and the pending take for saving, as they stand when the audio thread takes
+// up the request. The audio thread copies a slice per block, starting under each head and going
+// the way the head goes, faster than the head: every sample is copied before the head rewrites it,
+// and the part behind the head, copied last, is not reached again before the copy ends. So the
+// copy is the loop of one moment while the audio goes on, unless the head jumps (a restart, the
+// host's position lock) within the fraction of a second the copy takes.
+class LoopSnapshot final : public HandOver {
+ public:
+  explicit LoopSnapshot(uint32_t capacity);  // frames of room; check ok()
+  bool ok() const { return allocated; }
+  void apply(LoopState& engine, FileTransfers& transfers) override;
+  // Copies up to count more frames of each buffer; finishes the hand-over after the last one.
+  void copySlice(const LoopState& engine, uint32_t count, FileTransfers& transfers);
+
+  uint32_t capacity;
+  uint32_t frames = 0;          // the loop length when the copy began
+  uint32_t neededFrames = 0;    // set when refused for lack of room
+  bool refusedAsBusy = false;   // another copy was in progress
+  double sampleRate = 0.0;
+  std::vector<float> loop[2];
+  std::vector<float> take[2];
+
+ private:
+  bool allocated = false;
+  uint32_t copied = 0;
+  uint32_t loopStart = 0;
+  uint32_t takeStart = 0;
+  bool loopForward = true;
+  bool takeForward = true;
+};
+
+// The engine fields the debug dump prints, taken at one moment by the engine's owner.
+class EngineCapture final : public HandOver {
+ public:
+  void apply(LoopState& engine, FileTransfers& transfers) override;
+  DebugFields fields;
+};

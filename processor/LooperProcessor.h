@@ -1,0 +1,144 @@
+// The looper as every plug-in format and app sees it: one LooperEngine with the thread layer around
+// it. It keeps the parameter store that any thread may read, the five programs, the hand-over of
+// changes from other threads to the engine's owner, the status the engine publishes, and the loop
+// files that are read and written beside the audio. It uses no plug-in format's types; a format
+// wraps one processor and gives it a ProcessorHost.
+//
+// Threads. The engine has one owner at a time: the audio thread while audio runs (from the first
+// block or event list after resume until suspend), otherwise the calling thread. A change made on
+// any other thread is handed over and carried out by the audio thread at the start of its next
+// block, in the order the changes were made; while no audio runs the caller carries it out at once.
+// Parameter values are relaxed atomics, so any thread may read them at any time.
+//
+// Parameter indexes (engine/ParameterIds.h): 0..35 the parameters, 37..43 status read-outs
+// (getParameter only), 44 the tap command, 45 and 46 load and save (the format asks for the file
+// and calls loadLoop or saveLoop).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/LooperEngine.h"
+#include "processor/EngineCommandQueue.h"
+#include "processor/EngineStatus.h"
+#include "processor/FileTransfers.h"
+#include "processor/LooperProgram.h"
+#include "processor/ProcessorHost.h"
+
+class LooperProcessor : private EngineHost {
+ public:
+  // [GUI thread] Builds the engine at 44100 Hz with program 0; check isComplete().
+  explicit LooperProcessor(ProcessorHost& host);
+  ~LooperProcessor() override;
+  LooperProcessor(const LooperProcessor&) = delete;
+  LooperProcessor& operator=(const LooperProcessor&) = delete;
+
+  // True when every buffer could be allocated; an incomplete processor must not be used.
+  bool isComplete() const { return complete; }
+
+  // --- Parameters ---------------------------------------------------------------------------
+  // [any thread] A write: stored at once (as keptWrite says), acted on by the engine's owner, then
+  // reported through ProcessorHost::parameterChanged. Values that are not finite are ignored.
+  void setParameter(int32_t index, float value);
+  // [any thread] A parameter's stored value, or a status read-out (reading the peak starts a new
+  // one). 0 for any other index.
+  float getParameter(int32_t index);
+  // [any thread] The texts of a parameter, at most kParameterTextLength characters and the zero.
+  static constexpr size_t kParameterTextLength = 63;
+  void getParameterName(int32_t index, char* text);
+  void getParameterLabel(int32_t index, char* text);
+  void getParameterDisplay(int32_t index, char* text);
+  float param(int32_t index) const { return currentProgram().get(index); }
+
+  // --- Programs [GUI thread] -----------------------------------------------------------------
+  int32_t program() const { return currentProgramIndex.load(std::memory_order_relaxed); }
+  // Makes `program` (0..4) current and writes each of its values, as setParameter does.
+  void setProgram(int32_t program);
+  void setProgramName(const char* name);
+  void getProgramName(char* name);  // at most 23 characters and the zero
+
+  // --- Audio [audio thread] -----------------------------------------------------------------
+  void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
+  void process(float** inputs, float** outputs, int32_t sampleFrames);  // adds to the outputs
+  // The block's MIDI messages, acted on at once, ahead of the block's audio.
+  void receiveMidi(const MidiMessage* messages, int32_t count);
+
+  // --- Life cycle [GUI thread] ----------------------------------------------------------------
+  // While no audio runs: a new host sample rate (8 kHz .. 768 kHz, else ignored) rebuilds the
+  // engine's buffers; the old rate is kept when memory cannot be had.
+  void changeSampleRate(double rate);
+  void resume();   // audio may run from now on
+  void suspend();  // no audio runs until the next resume; nothing handed over is lost
+  double sampleRate() const { return engine.sampleRate; }
+
+  // --- Commands [any thread] -------------------------------------------------------------------
+  void tap(float value);
+  void recordPress(float value);
+  void resetLoop(int32_t mode);  // 2: at the next beat; else at once
+
+  // --- Files [any thread but the audio thread] ------------------------------------------------
+  // Reads a loop from a WAV file and hands it to the engine; "Bars" and "Length of a beat" follow
+  // its length. False when the file cannot be read (the loop stays as it was).
+  bool loadLoop(const char* path);
+  // Reads the metronome's beat sample.
+  bool loadBeatSample(const char* path);
+  // Writes the loop and the pending take, as they stand at one moment, to a WAV file.
+  bool saveLoop(const char* path);
+  // Appends `text` and (labelOnly 0) the engine state to this instance's debug file; leaves the
+  // "Record Mode" text in `text`, cut to textSize.
+  void debugDump(char* text, size_t textSize, int32_t labelOnly);
+  uint32_t debugFileNumber() const { return debugCounter; }  // numbers this instance's debug file
+
+  // --- The thread layer (for the file hand-overs and tests) -----------------------------------
+  // [any thread] Hands an engine change to the engine's owner, or carries it out now when no
+  // audio runs or when the caller is the audio thread itself. False when the queue was full and
+  // the change was dropped.
+  bool submit(const EngineCommand& command);
+  // [engine owner] Carries out every queued change, in order.
+  void applyQueuedCommands();
+  // True on the thread that runs the audio pass, or when no audio runs at all.
+  bool mayTouchEngine() const;
+  bool audioIsRunning() const { return audioRunning.load(); }
+  // [engine owner] Copies the engine state into `status`.
+  void publishStatus();
+
+  // [engine owner only] The engine itself.
+  LooperEngine& engineState() { return engine; }
+  const LooperEngine& engineState() const { return engine; }
+
+  EngineStatus status;          // what the engine publishes for other threads
+  FileTransfers fileTransfers;  // the file hand-overs in progress
+
+ private:
+  LooperProgram& currentProgram() { return programs[program()]; }
+  const LooperProgram& currentProgram() const { return programs[program()]; }
+  void storeWrite(int32_t index, float value);
+  int32_t recordMode() const;
+  void enterAudioThread();
+  void applyCommand(const EngineCommand& command);
+  template <class Pass>
+  void runAudio(Pass pass);
+
+  // EngineHost: the engine's calls out.
+  const TimeLine* hostTimeLine() override;
+  void publishTimeLine(const TimeLine& line) override;
+  void sendMidi(const MidiMessage& message) override;
+  void parameterStored(int32_t index, float value) override;
+  void parameterWritten(int32_t index, float value) override;
+  void automate(int32_t index, float value) override;
+
+  ProcessorHost& host;
+  LooperProgram programs[kNumPrograms];
+  std::atomic<int32_t> currentProgramIndex{0};
+  LooperEngine engine;
+  bool complete = false;
+  uint32_t debugCounter;  // numbers the debug file, one per instance
+
+  EngineCommandQueue commands;
+  std::atomic<bool> audioRunning{false};
+  std::atomic<uint64_t> audioThreadToken{0};
+};
+
+// [any thread] A token that identifies the calling thread without a system call.
+uint64_t currentThreadToken();

@@ -1,0 +1,65 @@
+// setParameter: where every parameter write arrives, whoever makes it. The value is stored at once
+// (any thread may store); what the write means for the engine is carried out by its owner. The
+// engine's own writes come back here through the EngineHost calls below.
+#include <cmath>
+
+#include "engine/ParameterRules.h"
+#include "processor/LooperProcessor.h"
+
+namespace {
+
+// The writes the engine acts on or keeps in its own copy of the values.
+bool reachesEngine(int32_t index) { return (index >= 0 && index < kNumParameters) || index == kTapCommand; }
+
+}  // namespace
+
+void LooperProcessor::setParameter(int32_t index, float value) {
+  if (!std::isfinite(value)) return;
+  storeWrite(index, value);
+  if (reachesEngine(index)) submit({EngineCommand::Kind::parameter, index, value, nullptr});
+  host.parameterChanged(index, value);
+}
+
+int32_t LooperProcessor::recordMode() const { return recordModeOf(param(kRecordMode)); }
+
+void LooperProcessor::storeWrite(int32_t index, float value) {
+  const KeptWrite kept = keptWrite(index, value, recordMode());
+  if (kept.stored) currentProgram().set(index, kept.value);
+}
+
+// --- What the engine tells ----------------------------------------------------------------------
+
+const TimeLine* LooperProcessor::hostTimeLine() { return host.hostTimeLine(); }
+
+void LooperProcessor::publishTimeLine(const TimeLine& line) { host.publishTimeLine(line); }
+
+void LooperProcessor::sendMidi(const MidiMessage& message) { host.sendMidi(message); }
+
+void LooperProcessor::parameterStored(int32_t index, float value) { currentProgram().set(index, value); }
+
+void LooperProcessor::parameterWritten(int32_t index, float value) {
+  storeWrite(index, value);
+  host.parameterChanged(index, value);
+}
+
+void LooperProcessor::automate(int32_t index, float value) { host.automate(index, value); }
+
+void LooperProcessor::publishStatus() {
+  const LooperEngine& e = engine;
+  EngineStatus& s = status;
+  s.isRecording.store(e.isRecording, std::memory_order_relaxed);
+  s.skipThisPass.store(e.skipThisPass, std::memory_order_relaxed);
+  s.recordNextToo.store(e.recordNextToo, std::memory_order_relaxed);
+  s.loopRunning.store(e.loopRunning, std::memory_order_relaxed);
+  s.firstPass.store(e.firstPass, std::memory_order_relaxed);
+  s.metBlink.store(e.metBlink, std::memory_order_relaxed);
+  s.beats.store(e.beats, std::memory_order_relaxed);
+  s.bpm.store(e.bpm, std::memory_order_relaxed);
+  s.fadeLength.store(e.fadeLength, std::memory_order_relaxed);
+  s.loopSize.store(e.loopSize, std::memory_order_relaxed);
+  s.loopPosition.store(e.loopPositionNow(), std::memory_order_relaxed);
+  s.beatNumber.store(e.beatNumberNow(), std::memory_order_relaxed);
+  s.tapCount.store(e.tapCount, std::memory_order_relaxed);
+  if (s.peakWasRead.exchange(false)) engine.peakLevel = 0.0f;
+  s.peakLevel.store(engine.peakLevel, std::memory_order_relaxed);
+}

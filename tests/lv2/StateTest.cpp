@@ -1,0 +1,232 @@
+// The plug-in's state through lilv, as a host saves and restores a session: the loop comes back
+// sample for sample (a second save writes the same file), and the restore presses neither Record
+// nor Play: a looper saved while paused comes back paused, its record lamp dark.
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lv2/PortLayout.h"
+#include "lv2/Turtle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kBlock = 512;
+constexpr double kRate = 48000.0;
+
+// The host side of URIDs.
+struct Urids {
+  std::map<std::string, LV2_URID> ids;
+  std::deque<std::string> uris;
+  LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) {
+                     auto* self = static_cast<Urids*>(h);
+                     auto [it, added] = self->ids.emplace(uri, static_cast<LV2_URID>(self->uris.size() + 1));
+                     if (added) self->uris.emplace_back(uri);
+                     return it->second;
+                   }};
+  LV2_URID_Unmap unmap{this, [](LV2_URID_Unmap_Handle h, LV2_URID id) {
+                         auto* self = static_cast<Urids*>(h);
+                         return id && id <= self->uris.size() ? self->uris[id - 1].c_str() : nullptr;
+                       }};
+  LV2_Feature mapFeature{LV2_URID__map, &map};
+  LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
+  const LV2_Feature* features[3] = {&mapFeature, &unmapFeature, nullptr};
+};
+
+// One instance driven block by block, as a host would.
+struct Instance {
+  Instance(LilvWorld* lilvWorld, const LilvPlugin* lilvPlugin, Urids& urids) : plugin(lilvPlugin), world(lilvWorld) {
+    instance = lilv_plugin_instantiate(plugin, kRate, urids.features);
+    std::vector<float> mins(lv2port::kNumPorts), maxs(lv2port::kNumPorts);
+    lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), controls.data());
+    for (float& c : controls)
+      if (std::isnan(c)) c = 0.0f;
+    for (auto& channel : audio) channel.assign(kBlock, 0.0f);
+    atomIn.atom = {sizeof(LV2_Atom_Sequence_Body), urids.map.map(urids.map.handle, LV2_ATOM__Sequence)};
+    for (uint32_t p = 0; p < lv2port::kNumPorts; ++p) lilv_instance_connect_port(instance, p, &controls[p]);
+    lilv_instance_connect_port(instance, lv2port::kAtomIn, &atomIn);
+    lilv_instance_connect_port(instance, lv2port::kAtomOut, atomOut.data());
+    uint32_t audioPorts[] = {lv2port::kAudioInLeft, lv2port::kAudioInRight, lv2port::kAudioOutLeft,
+                             lv2port::kAudioOutRight, lv2port::kAudioOutClick};
+    for (size_t c = 0; c < 5; ++c) lilv_instance_connect_port(instance, audioPorts[c], audio[c].data());
+    chunkType = urids.map.map(urids.map.handle, LV2_ATOM__Chunk);
+  }
+  ~Instance() {
+    if (active) lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+  }
+
+  void start() {
+    lilv_instance_activate(instance);
+    active = true;
+  }
+  void stop() {
+    lilv_instance_deactivate(instance);
+    active = false;
+  }
+  // One block of noise (or silence); a button port set before it is back at 0 after it.
+  void block(bool withInput) {
+    for (uint32_t i = 0; i < kBlock; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      float v = withInput ? static_cast<float>(static_cast<int32_t>(noise) >> 8) / 16777216.0f : 0.0f;
+      audio[0][i] = v;
+      audio[1][i] = -v;
+    }
+    auto* out = reinterpret_cast<LV2_Atom*>(atomOut.data());
+    out->type = chunkType;
+    out->size = static_cast<uint32_t>(atomOut.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+    lilv_instance_run(instance, kBlock);
+    for (uint32_t button : {static_cast<uint32_t>(kRecord), static_cast<uint32_t>(kPlay)}) controls[button] = 0.0f;
+  }
+  float outputPeak() const {
+    float peak = 0.0f;
+    for (float v : audio[2]) peak = std::max(peak, std::fabs(v));
+    return peak;
+  }
+
+  // Saves the state into `folder` (port values, the plug-in's own state and its files).
+  void save(Urids& urids, const fs::path& folder) {
+    LilvState* state = lilv_state_new_from_instance(
+        plugin, instance, &urids.map, nullptr, nullptr, nullptr, folder.c_str(),
+        [](const char* symbol, void* self, uint32_t* size, uint32_t* type) -> const void* {
+          auto* me = static_cast<Instance*>(self);
+          for (uint32_t p = 0; p < lv2port::kNumPorts; ++p) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(me->plugin, p);
+            if (std::strcmp(lilv_node_as_string(lilv_port_get_symbol(me->plugin, port)), symbol) != 0) continue;
+            *size = sizeof(float);
+            *type = me->floatType;
+            return &me->controls[p];
+          }
+          return nullptr;
+        },
+        this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, urids.features);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(lilv_state_save(world, &urids.map, &urids.unmap, state, nullptr, folder.c_str(), "state.ttl"), 0);
+    lilv_state_free(state);
+  }
+  void restore(Urids& urids, const fs::path& folder) {
+    LilvState* state = lilv_state_new_from_file(world, &urids.map, nullptr, (folder / "state.ttl").c_str());
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(
+        state, instance,
+        [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t) {
+          auto* me = static_cast<Instance*>(self);
+          for (uint32_t p = 0; p < lv2port::kNumPorts; ++p) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(me->plugin, p);
+            if (size == sizeof(float) &&
+                std::strcmp(lilv_node_as_string(lilv_port_get_symbol(me->plugin, port)), symbol) == 0)
+              me->controls[p] = *static_cast<const float*>(value);
+          }
+        },
+        this, 0, urids.features);
+    lilv_state_free(state);
+  }
+
+  const LilvPlugin* plugin;
+  LilvWorld* world;
+  LilvInstance* instance = nullptr;
+  bool active = false;
+  std::array<float, lv2port::kNumPorts> controls{};
+  std::array<std::vector<float>, 5> audio;
+  LV2_Atom_Sequence atomIn{};
+  std::vector<uint64_t> atomOut = std::vector<uint64_t>(4096);
+  uint32_t chunkType = 0;
+  uint32_t floatType = 0;
+  uint32_t noise = 12345;
+};
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
+  fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-state";
+  fs::remove_all(scratch);
+  Urids urids;
+  struct World {  // freed after every instance made from it
+    LilvWorld* world = lilv_world_new();
+    ~World() { lilv_world_free(world); }
+  } lilv;
+  LilvWorld* world = lilv.world;
+  LilvNode* bundle = lilv_new_file_uri(world, nullptr, TAPIR_LV2_BUNDLE "/");
+  lilv_world_load_bundle(world, bundle);
+  lilv_node_free(bundle);
+  LilvNode* uri = lilv_new_uri(world, lv2turtle::kPluginUri);
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+  lilv_node_free(uri);
+  ASSERT_NE(plugin, nullptr);
+  uint32_t floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
+
+  float beats = 0.0f, tempo = 0.0f;
+  {
+    Instance first(world, plugin, urids);
+    first.floatType = floatType;
+    first.start();
+    // A first take from a record press to the play command, which closes it on whole beats.
+    for (int b = 0; b < 400; ++b) {
+      if (b == 20) first.controls[kRecord] = 1.0f;
+      if (b == 300) first.controls[kPlay] = 1.0f;
+      first.block(b < 320);
+    }
+    EXPECT_GT(first.outputPeak(), 0.0f) << "the loop plays";
+    first.controls[kUnpauseIsPlay] = 1.0f;  // an unpause would restart the loop...
+    first.controls[kPause] = 1.0f;          // ...and the looper is saved paused
+    first.block(false);
+    beats = first.controls[lv2port::kBeatsOut];
+    tempo = first.controls[lv2port::kTempoOut];
+    first.stop();
+    first.save(urids, scratch / "first");
+  }
+  ASSERT_TRUE(fs::exists(scratch / "first" / "loop.wav"));
+
+  Instance second(world, plugin, urids);
+  second.floatType = floatType;
+  second.restore(urids, scratch / "first");
+  EXPECT_EQ(second.controls[kPause], 1.0f);
+  second.start();
+  float position = -1.0f;
+  for (int b = 0; b < 50; ++b) {
+    second.block(false);
+    EXPECT_EQ(second.controls[kStatusRecordLight], 0.0f) << "block " << b;
+    EXPECT_EQ(second.outputPeak(), 0.0f) << "paused: the dry silence only, block " << b;
+    if (position < 0.0f) position = second.controls[kStatusLoopPosition];
+    EXPECT_EQ(second.controls[kStatusLoopPosition], position) << "the heads stand while paused";
+  }
+  EXPECT_EQ(second.controls[lv2port::kBeatsOut], beats);
+  // The tempo is the one the loop's length gives (as for a loop loaded from a file), which keeps
+  // the length exact: within a hundredth of a beat a minute of the saved one.
+  EXPECT_NEAR(second.controls[lv2port::kTempoOut], tempo, 0.01);
+  second.stop();
+  second.save(urids, scratch / "second");
+  EXPECT_TRUE(fileBytes(scratch / "second" / "loop.wav") == fileBytes(scratch / "first" / "loop.wav"));
+
+  // The person unpauses: the loop plays.
+  second.start();
+  second.controls[kPause] = 0.0f;
+  float peak = 0.0f;
+  for (int b = 0; b < 20; ++b) {
+    second.block(false);
+    peak = std::max(peak, second.outputPeak());
+  }
+  EXPECT_GT(peak, 0.0f);
+}
+
+}  // namespace
