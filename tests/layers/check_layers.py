@@ -8,7 +8,7 @@ import re
 import sys
 
 LAYERS = [
-    ["text"],
+    ["text", "png"],
     ["engine", "files"],
     ["processor"],
     ["vst"],
