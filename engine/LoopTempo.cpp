@@ -1,5 +1,7 @@
 #include "engine/LoopTempo.h"
 
+#include <cmath>
+
 LoopTempo fitLoopTempo(uint32_t frames, uint32_t startBeats, double sampleRate) {
   LoopTempo tempo;
   if (frames == 0 || !(sampleRate > 0.0)) return tempo;
@@ -17,5 +19,14 @@ LoopTempo fitLoopTempo(uint32_t frames, uint32_t startBeats, double sampleRate) 
     tempo.beats *= 2;
     tempo.bpm = bpmOf(tempo.beats);
   }
+  return tempo;
+}
+
+LoopTempo fitLoopToTempo(uint32_t frames, double bpm, double sampleRate) {
+  LoopTempo tempo;
+  tempo.bpm = bpm;
+  if (!(bpm > 0.0) || !(sampleRate > 0.0)) return tempo;
+  const double beats = std::round(frames * bpm / (60.0 * sampleRate));
+  tempo.beats = beats < 1.0 ? 1u : beats > 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(beats);
   return tempo;
 }

@@ -17,3 +17,8 @@ constexpr double kFastestFittedBpm = 250.0;
 // 250 bpm cannot reach the range: it keeps one beat and the faster tempo that one beat gives.
 // frames must be at least 1 and sampleRate positive; otherwise the result is 1 beat at 0 bpm.
 LoopTempo fitLoopTempo(uint32_t frames, uint32_t startBeats, double sampleRate);
+
+// [any thread] The beats of a loaded loop in the modes that follow the host's tempo: the loop keeps
+// its length and the tempo stays the host's; the beats are the whole number (at least 1) nearest to
+// what the loop holds at that tempo. A tempo or rate that is not positive gives 1 beat at bpm.
+LoopTempo fitLoopToTempo(uint32_t frames, double bpm, double sampleRate);

@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "processor/HandOverWait.h"
 #include "processor/LoopHandOvers.h"
 #include "engine/LoopTempo.h"
+#include "files/LoopFileLoad.h"
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
 #include "processor/LooperProcessor.h"
@@ -62,36 +65,47 @@ bool LooperProcessor::loadBeatSample(const char* path) {
   return handOverAndWait(*this, install, EngineCommand::Kind::custom) && install->current() == HandOver::done;
 }
 
+bool LooperProcessor::noteFileOutcome(const char* refusal) {
+  fileRefusal.store(refusal);
+  fileOutcomeCount.fetch_add(1);
+  return refusal == nullptr;
+}
+
 bool LooperProcessor::loadLoop(const char* path) {
   if (path == nullptr || (mayTouchEngine() && audioRunning.load())) return false;  // never on the audio thread
   fileTransfers.retire(nullptr);  // frees what earlier hand-overs left behind
 
-  // The loop: at most the buffer's length; an empty file changes nothing.
+  // The loop: at the session's rate, at most the buffer's length; an empty file changes nothing.
   const uint32_t capacity = engine.bufferLength;
-  WavReadResult read = readWavFile(path, capacity);
-  if (!read.ok() || read.audio.frames() == 0) return false;
-  const uint32_t frames = read.audio.frames();
-  const LoopTempo tempo = fitLoopTempo(frames, status.beats.load(), engine.sampleRate);
-  std::unique_ptr<HandOver> install = std::make_unique<LoopInstall>(
-      capacity, read.audio.left, read.audio.right, tempo.beats, tempo.bpm);
-  read.audio = WavAudio{};  // the decoded copy is no longer needed
-  if (!static_cast<LoopInstall&>(*install).ok()) return false;
-  // Not finished in time means queued: the loop goes in at the next audio block.
-  const bool finished = handOverAndWait(*this, install, EngineCommand::Kind::installLoop);
-  if (finished && install->current() != HandOver::done) return false;
+  LoadedLoop file = loadLoopFile(path, engine.sampleRate, capacity);
+  if (!file.ok()) return noteFileOutcome(file.refusal);
+  const bool followsHost = recordMode() >= kModeTempoSync;
+  auto loop = std::make_unique<LoopInstall>(capacity, file.audio.left, file.audio.right, followsHost);
+  file = LoadedLoop{};  // the decoded copy is no longer needed
+  if (!loop->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
+  LoopInstall& install = *loop;
+  std::unique_ptr<HandOver> handOver = std::move(loop);
+  // Not finished in time means queued: the loop goes in at the next audio block, with the beats
+  // fitted then; the host and the editor are told what they were before it.
+  const bool finished = handOverAndWait(*this, handOver, EngineCommand::Kind::installLoop);
+  if (finished && install.current() != HandOver::done) return noteFileOutcome("the looper is busy");
+  const LoopTempo tempo = finished ? install.fitted : LoopTempo{status.beats.load(), status.bpm.load()};
 
-  // Tell the host and the editor the new "Bars" and "Length of a beat" without running them
-  // through the engine again (that would recompute the loop length from the rounded tempo).
+  // Tell the host and the editor the new "Bars" (and, where the looper keeps its own tempo,
+  // "Length of a beat") without running them through the engine again (that would recompute the
+  // loop length from the rounded tempo). Following the host, the tempo is the host's already.
   const float barsValue = std::min(1.0f, (static_cast<float>(tempo.beats) - 0.5f) / 127.0f);
   const float beatValue =
       static_cast<float>(std::clamp((tempo.bpm - 50.0) / 250.0, 0.0, 1.0));
-  for (auto [index, value] : {std::pair{kBars, barsValue}, std::pair{kLengthOfBeat, beatValue}}) {
+  std::vector<std::pair<int32_t, float>> told = {{kBars, barsValue}};
+  if (!followsHost) told.emplace_back(kLengthOfBeat, beatValue);
+  for (auto [index, value] : told) {
     currentProgram().set(index, value);
     submit({EngineCommand::Kind::storeValue, index, value, nullptr});
     host.automate(index, value);
     host.parameterChanged(index, value);
   }
-  return true;
+  return noteFileOutcome(nullptr);
 }
 
 bool LooperProcessor::saveLoop(const char* path) {
@@ -103,17 +117,21 @@ bool LooperProcessor::saveLoop(const char* path) {
   // running; a few tries settle both.
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto snapshot = std::make_unique<LoopSnapshot>(room);
-    if (!snapshot->ok()) return false;
+    if (!snapshot->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
     LoopSnapshot& copy = *snapshot;
     std::unique_ptr<HandOver> handOver = std::move(snapshot);
-    if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom)) return false;
-    if (copy.current() == HandOver::done) {
-      return writeWav16(path, SavedChannel{copy.loop[0].data(), copy.take[0].data()},
-                        SavedChannel{copy.loop[1].data(), copy.take[1].data()}, copy.frames,
-                        copy.sampleRate)
-          .ok();
+    if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom)) {
+      return noteFileOutcome("the looper is busy");
     }
+    if (copy.current() == HandOver::done) {
+      const WavWriteResult written =
+          writeWav16(path, SavedChannel{copy.loop[0].data(), copy.take[0].data()},
+                     SavedChannel{copy.loop[1].data(), copy.take[1].data()}, copy.frames,
+                     copy.sampleRate);
+      return noteFileOutcome(written.ok() ? nullptr : written.reason());
+    }
+    if (copy.refusal) return noteFileOutcome(copy.refusal);
     room = std::max(room, copy.neededFrames);
   }
-  return false;
+  return noteFileOutcome("the looper is busy");
 }

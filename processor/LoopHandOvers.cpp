@@ -7,11 +7,10 @@
 #include "engine/LoopState.h"
 
 LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
-                         const std::vector<float>& right, uint32_t fittedBeats, double fittedBpm)
+                         const std::vector<float>& right, bool followsHostTempo)
     : length(bufferLength),
       frames(static_cast<uint32_t>(std::min({left.size(), right.size(), size_t{bufferLength}}))),
-      beats(fittedBeats),
-      bpm(fittedBpm) {
+      followsHost(followsHostTempo) {
   for (int c = 0; c < 2; ++c) {
     loop[c] = new (std::nothrow) float[length]();
     take[c] = new (std::nothrow) float[length]();
@@ -36,9 +35,13 @@ void LoopInstall::apply(LoopState& engine, FileTransfers&) {
     std::swap(engine.buffer[c], loop[c]);
     std::swap(engine.prebuffer[c], take[c]);
   }
+  // Following the host, the tempo is the host's (a tempo of the loop's own would make the next
+  // block's follow recompute the loop's length from the beats).
+  fitted = followsHost ? fitLoopToTempo(frames, engine.bpm, engine.sampleRate)
+                       : fitLoopTempo(frames, engine.beats, engine.sampleRate);
   engine.loopSize = frames;
-  engine.beats = beats;
-  engine.bpm = bpm;
+  engine.beats = fitted.beats;
+  engine.bpm = fitted.bpm;
   engine.loopCursor = engine.cursor = engine.preCursor = 0;
   // Playing the loaded loop from its start, with nothing of an earlier take still in motion.
   engine.useBuffer = engine.usePreBuffer = engine.loopRunning = 1;
@@ -91,6 +94,17 @@ LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
 void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
   if (transfers.copying != nullptr) {
     refusedAsBusy = true;
+    return finish(refused);
+  }
+  // While the first take is open the loop has no length yet (its buffers hold the take so far and
+  // whatever an earlier loop left); after a reset they hold only the loop that was thrown away.
+  // Neither is a loop the musician hears, so neither is saved.
+  if (engine.firstPass && (engine.isRecording || engine.loopRunning)) {
+    refusal = "first take still open";
+    return finish(refused);
+  }
+  if (!engine.loopRunning) {
+    refusal = "no loop to save";
     return finish(refused);
   }
   const uint32_t size = std::min(engine.loopSize, engine.bufferLength);

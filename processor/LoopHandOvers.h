@@ -6,17 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/LoopTempo.h"
 #include "files/DebugDumpFormat.h"
 #include "processor/FileTransfers.h"
 
 // A loaded loop: four buffers of the engine's buffer length (the loop, and an empty take so that no
 // stale take is merged into it), swapped with the engine's own; afterwards this holds the old
-// buffers, which the caller frees off the audio thread.
+// buffers, which the caller frees off the audio thread. The loop keeps the file's length. Its beats
+// are fitted when it goes in: where the engine follows the host's tempo (followsHost), at that
+// tempo; otherwise the tempo is fitted to the loop from the engine's beats.
 class LoopInstall final : public HandOver {
  public:
   // Allocates and clears the buffers; ok() is false when memory cannot be had.
   LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
-              const std::vector<float>& right, uint32_t beats, double bpm);
+              const std::vector<float>& right, bool followsHost);
   ~LoopInstall() override;
   LoopInstall(const LoopInstall&) = delete;
   LoopInstall& operator=(const LoopInstall&) = delete;
@@ -24,11 +27,12 @@ class LoopInstall final : public HandOver {
   bool ok() const { return loop[0] && loop[1] && take[0] && take[1]; }
   void apply(LoopState& engine, FileTransfers& transfers) override;
 
+  LoopTempo fitted;  // the beats and tempo the loop went in with (once done)
+
  private:
   uint32_t length;
   uint32_t frames;
-  uint32_t beats;
-  double bpm;
+  bool followsHost;
   float* loop[2] = {nullptr, nullptr};
   float* take[2] = {nullptr, nullptr};
 };
@@ -66,6 +70,7 @@ class LoopSnapshot final : public HandOver {
   uint32_t capacity;
   uint32_t frames = 0;          // the loop length when the copy began
   uint32_t neededFrames = 0;    // set when refused for lack of room
+  const char* refusal = nullptr;  // set when there is nothing a musician would call a loop
   bool refusedAsBusy = false;   // another copy was in progress
   double sampleRate = 0.0;
   std::vector<float> loop[2];

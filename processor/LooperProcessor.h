@@ -89,6 +89,11 @@ class LooperProcessor : private EngineHost {
   // "Record Mode" text in `text`, cut to textSize.
   void debugDump(char* text, size_t textSize, int32_t labelOnly);
   uint32_t debugFileNumber() const { return debugCounter; }  // numbers this instance's debug file
+  // [any thread] Why the last load or save of a loop was refused ("not a WAV file", "disk full",
+  // ...), or null when it went through (or before any). The text is the looper's own and stays.
+  const char* lastFileRefusal() const { return fileRefusal.load(); }
+  // [any thread] How many loads and saves of a loop have ended: a reader sees a repeated refusal.
+  uint32_t fileOutcomes() const { return fileOutcomeCount.load(); }
 
   // --- The thread layer (for the file hand-overs and tests) -----------------------------------
   // [any thread] Hands an engine change to the engine's owner, or carries it out now when no
@@ -114,6 +119,8 @@ class LooperProcessor : private EngineHost {
   LooperProgram& currentProgram() { return programs[program()]; }
   const LooperProgram& currentProgram() const { return programs[program()]; }
   void storeWrite(int32_t index, float value);
+  // Records how a load or save ended (null: it went through); returns whether it went through.
+  bool noteFileOutcome(const char* refusal);
   int32_t recordMode() const;
   void enterAudioThread();
   void applyCommand(const EngineCommand& command);
@@ -136,6 +143,8 @@ class LooperProcessor : private EngineHost {
   uint32_t debugCounter;  // numbers the debug file, one per instance
 
   EngineCommandQueue commands;
+  std::atomic<const char*> fileRefusal{nullptr};
+  std::atomic<uint32_t> fileOutcomeCount{0};
   std::atomic<bool> audioRunning{false};
   std::atomic<uint64_t> audioThreadToken{0};
 };

@@ -81,6 +81,11 @@ TEST_F(FileSelection, LoadAsksTheSystemDialogAndLoadsTheChosenFile) {
 }
 
 TEST_F(FileSelection, SaveWritesWhereTheDialogSaysAndACancelWritesNothing) {
+  const std::string loop = (folder / "loop.wav").string();
+  const std::vector<float> samples(30000, 0.25f);
+  ASSERT_TRUE(writeWav16(loop.c_str(), samples.data(), samples.data(), 30000, 44100.0));
+  standIn("zenity", loop);
+  fx.setParameter(kLoadCommand, 1.0f);  // a loop to save
   const std::string target = (folder / "saved.wav").string();
   standIn("zenity", target, 1);  // zenity's cancel: exit status 1
   fx.setParameter(kSaveCommand, 1.0f);

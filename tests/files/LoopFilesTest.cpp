@@ -125,6 +125,8 @@ TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
 
 TEST_F(LoopFiles, SaveWritesLoopPlusPendingTake) {
   fx.processor().engineState().loopSize = 3;
+  fx.processor().engineState().loopRunning = 1;
+  fx.processor().engineState().firstPass = 0;
   const float loop[3] = {0.5f, -0.25f, 0.75f};
   const float take[3] = {0.25f, -0.25f, 0.75f};  // the last sum passes 1.0: limited, not wrapped
   for (int i = 0; i < 3; ++i) {

@@ -28,6 +28,8 @@ struct SmallEngine {
     state.prebuffer[1] = storage[3].data();
     state.bufferLength = kLength;
     state.loopSize = kLength;
+    state.loopRunning = 1;  // a loop that plays: the first take is closed
+    state.firstPass = 0;
   }
 
   // One block of the audio pass as far as the buffers go: each head rewrites the sample under

@@ -29,3 +29,23 @@ TEST(LoopTempo, FitsBeatsSoTheTempoLiesBetween50And250) {
   EXPECT_EQ(fitLoopTempo(0, 8, 44100.0).beats, 1u);  // no loop: one beat, no tempo
   EXPECT_EQ(fitLoopTempo(0, 8, 44100.0).bpm, 0.0);
 }
+
+// Following the host, a loaded loop keeps its length: at 120 bpm a two-second file is 4 beats and
+// an eight-second one 16, whatever "Bars" says; a length between beats goes to the nearer.
+TEST(LoopTempo, AtTheHostsTempoTheBeatsFitTheLoop) {
+  struct Case {
+    uint32_t frames;
+    double bpm, rate;
+    uint32_t beats;
+  } const cases[] = {
+      {88200, 120.0, 44100.0, 4},   {352800, 120.0, 44100.0, 16}, {96000, 120.0, 48000.0, 4},
+      {94000, 120.0, 44100.0, 4},   {99300, 120.0, 44100.0, 5},   {2000, 120.0, 44100.0, 1},
+      {88200, 0.0, 44100.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.bpm);
+    const LoopTempo t = fitLoopToTempo(c.frames, c.bpm, c.rate);
+    EXPECT_EQ(t.beats, c.beats);
+    EXPECT_EQ(t.bpm, c.bpm);
+  }
+}
