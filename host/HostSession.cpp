@@ -94,10 +94,7 @@ intptr_t VSTCALLBACK HostSession::hostCallback(AEffect*, int32_t opcode, int32_t
 
 intptr_t HostSession::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   switch (opcode) {
-    case audioMasterAutomate:
-      ++sent.automation;
-      logLine("automate %d %.9g", index, static_cast<double>(opt));
-      return 0;
+    case audioMasterAutomate: noteAutomation(index, opt); return 0;
     case audioMasterCurrentId: return fx ? fx->uniqueID : 0;
     case audioMasterIdle: return 0;
     case audioMasterWantMidi: return 1;
@@ -164,6 +161,11 @@ void HostSession::takeEvents(const VstEvents* events) {
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
     noteMidiOut(reinterpret_cast<const unsigned char*>(midi->midiData), 3, midi->deltaFrames);
   }
+}
+
+void HostSession::noteAutomation(int32_t index, float value) {
+  ++sent.automation;
+  logLine("automate %d %.9g", index, static_cast<double>(value));
 }
 
 void HostSession::noteMidiOut(const unsigned char* bytes, size_t size, int32_t offset) {

@@ -73,6 +73,7 @@ class HostSession {
   void noteMidiOut(const unsigned char* bytes, size_t size, int32_t offset);
   void notePublishedTime(const VstTimeInfo& info);
   void noteTimeAsked() { ++sent.timeInfoAsked; }
+  void noteAutomation(int32_t index, float value);
   void noteOtherEvent(const char* type, int32_t offset) {
     ++sent.otherEvents;
     logLine("event-out type %s delta %d", type, offset);

@@ -13,25 +13,12 @@
 #include "host/Renderer.h"
 #include "host/Script.h"
 #include "host/TextUtil.h"
-#include "host/VstTarget.h"
 #include "host/WavFile.h"
-#ifdef TAPIR_HOST_LV2
-#include "host/lv2/Lv2Target.h"
-#endif
 
 namespace host {
 namespace {
 
 constexpr int32_t kMaxChannels = 64;
-
-// A VST 2 library by its file, or an LV2 plug-in by its URI or bundle folder.
-std::unique_ptr<RenderTarget> openTarget(HostSession& session, const std::string& plugin, std::string& error) {
-#ifdef TAPIR_HOST_LV2
-  if (lv2::namesLv2Plugin(plugin)) return lv2::openLv2Target(session, plugin, error);
-#endif
-  if (!session.open(plugin, error)) return nullptr;
-  return std::make_unique<VstTarget>(session);
-}
 
 void printSummary(HostSession& session, const Renderer& renderer, const RenderOptions& opts, int64_t total,
                   size_t scriptEvents) {
@@ -72,7 +59,12 @@ struct LogFile {
 
 }  // namespace
 
-int runRender(const std::vector<std::string>& args) {
+int fail(const std::string& message) {
+  std::fprintf(stderr, "tapir-host: error: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+int renderThrough(const std::vector<std::string>& args, const TargetOpener& openTarget) {
   RenderOptions opts;
   std::string error;
   if (!parseRenderOptions(args, opts, error)) {

@@ -23,15 +23,6 @@ void printUsage(std::FILE* out) {
 
 }  // namespace
 
-namespace host {
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "tapir-host: error: %s\n", message.c_str());
-  return kExitFailure;
-}
-
-}  // namespace host
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     printUsage(stderr);

@@ -10,24 +10,9 @@
 #include "plugin/FileSelection.h"
 #include "plugin/PluginModule.h"
 #include "plugin/VstMidiList.h"
+#include "plugin/VstTimeLine.h"
 #include "vst/AEffEditor.h"
 #include "vst/VstStrings.h"
-
-namespace {
-
-// The looper's time-line flags and the VST 2 ones, pair by pair.
-struct FlagPair {
-  uint32_t own;
-  int32_t vst;
-};
-constexpr FlagPair kTimeFlags[] = {
-    {TimeLine::kPlaying, kVstTransportPlaying},
-    {TimeLine::kTempoValid, kVstTempoValid},
-    {TimeLine::kBeatPosValid, kVstPpqPosValid},
-    {TimeLine::kBarsValid, kVstBarsValid},
-};
-
-}  // namespace
 
 LooperEffect::LooperEffect(audioMasterCallback master)
     : AudioEffectX(master, kNumPrograms, kNumParameters), looper(*this) {
@@ -108,28 +93,12 @@ int32_t LooperEffect::processEvents(VstEvents* events) {
 const TimeLine* LooperEffect::hostTimeLine() {
   const VstTimeInfo* host = getTimeInfo(0xffff);
   if (!host) return nullptr;
-  hostTime = TimeLine{};
-  hostTime.samplePosition = host->samplePos;
-  hostTime.sampleRate = host->sampleRate;
-  hostTime.beatPosition = host->ppqPos;
-  hostTime.tempo = host->tempo;
-  hostTime.timeSigNumerator = host->timeSigNumerator;
-  hostTime.timeSigDenominator = host->timeSigDenominator;
-  for (const FlagPair& pair : kTimeFlags)
-    if (host->flags & pair.vst) hostTime.flags |= pair.own;
+  hostTime = vst_time::fromVst(*host);
   return &hostTime;
 }
 
 void LooperEffect::publishTimeLine(const TimeLine& line) {
-  VstTimeInfo record{};
-  record.samplePos = line.samplePosition;
-  record.sampleRate = line.sampleRate;
-  record.ppqPos = line.beatPosition;
-  record.tempo = line.tempo;
-  record.timeSigNumerator = line.timeSigNumerator;
-  record.timeSigDenominator = line.timeSigDenominator;
-  for (const FlagPair& pair : kTimeFlags)
-    if (line.flags & pair.own) record.flags |= pair.vst;
+  VstTimeInfo record = vst_time::toVst(line);
   sendTimeInfo(&record);
 }
 

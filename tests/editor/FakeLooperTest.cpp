@@ -55,10 +55,11 @@ class BoundToATable : public ::testing::Test {
     looper->values[kOneLoopRecord] = 1.0f;
     looper->values[kFadeTime] = 1.0f;
     looper->values[kMidiChannel] = 2.5f / 15.0f;
-    // Published status stays as it is for the whole test, so the refresh timer shows it too.
+    // Published status stays as it is for the whole test, so the refresh timer shows it too. The
+    // metronome light stays dark here: its change is what lets the timer rewrite the beat label,
+    // and the timer thread may tick at any moment after open (the test that follows it lights it).
     looper->readOuts[kStatusRecordLight] = 1.0f;
     looper->readOuts[kStatusPeakLevel] = 0.5f;
-    looper->readOuts[kStatusMetronomeLight] = 1.0f;
     looper->readOuts[kStatusBeatNumber] = 3.0f;
     looper->readOuts[kStatusLoopPosition] = 0.75f;
     editor = std::make_unique<LooperEditor>(std::move(table), nullptr);
@@ -115,6 +116,7 @@ TEST_F(BoundToATable, ControlsShowTheTableAndTheUsersWritesCommandsAndKeysGoToIt
 }
 
 TEST_F(BoundToATable, LampsMetersAndBeatNumberFollowThePublishedStatus) {
+  looper->readOuts[kStatusMetronomeLight] = 1.0f;
   editor->idle();
   EXPECT_EQ(c().recordLamp->getValue(), 1.0f);
   EXPECT_EQ(c().loopLamp->getValue(), 0.0f);
