@@ -1,7 +1,8 @@
-# tapir_add_raster(name): the toolkit's pixel raster with its embedded fonts and the PNG writer, as
+# tapir_add_raster(name): the toolkit's pixel raster with its embedded fonts and its PNG files, as
 # a static library. Used by the toolkit itself and by the program that draws the editor's pictures
 # (which is built for the build machine, also when the plug-in is cross-compiled).
 set(TAPIR_GUI_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${TAPIR_GUI_DIR}/../png/png.cmake)
 
 # The font and the raster library come from the build machine's Debian packages
 # (fonts-liberation2, libstb-dev), also for a cross build.
@@ -32,6 +33,10 @@ function(tapir_add_raster name)
     ${gen}/FontSansBold.cpp)
   get_filename_component(root ${TAPIR_GUI_DIR} DIRECTORY)
   target_include_directories(${name} PUBLIC ${root})
+  if(NOT TARGET tapir_png)
+    tapir_add_png(tapir_png)
+  endif()
+  target_link_libraries(${name} PUBLIC tapir_png)
   set_source_files_properties(${TAPIR_GUI_DIR}/FontRaster.cpp PROPERTIES
     COMPILE_DEFINITIONS "TAPIR_STB_TRUETYPE=\"${TAPIR_STB_TRUETYPE}\"")
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Commands.h"
 #include "host/HostSession.h"
-#include "host/PngFile.h"
+#include "png/PngFile.h"
 
 namespace host {
 namespace {
@@ -132,7 +133,7 @@ int shootEditor(HostSession& session, ShotWindow& window, const ShotOptions& o) 
   }
   session.dispatch(effEditClose);
   if (!captured) return fail("the window's pixels could not be read");
-  if (!writePng(o.out, width, height, rgb)) return fail("cannot write " + o.out);
+  if (!png::write(o.out, png::Image{width, height, 3, std::move(rgb)})) return fail("cannot write " + o.out);
   size_t clicks = 0;
   for (const ShotAction& a : o.actions) clicks += a.isClick ? 1 : 0;
   std::printf("wrote %s: %dx%d, after %zu parameter writes and %zu clicks\n", o.out.c_str(), width, height,

@@ -13,8 +13,10 @@
 
 namespace {
 
-// An object inside this module: the system maps its address back to the file it was loaded from.
+#ifndef _WIN32
+// An object inside this library: the system maps its address back to the file it was loaded from.
 const char moduleMarker = 0;
+#endif
 
 std::string folderOf(const std::string& path, const char* separators) {
   const size_t cut = path.find_last_of(separators);
@@ -38,12 +40,7 @@ std::string moduleFileName(HMODULE module) {
 #ifdef _WIN32
 std::string pluginModuleDirectory() {
   HMODULE module = static_cast<HMODULE>(pluginModuleHandle());
-  if (module == nullptr &&
-      !GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          &moduleMarker, &module)) {
-    return {};
-  }
+  if (module == nullptr) return {};
   return folderOf(moduleFileName(module), "\\/");
 }
 #else

@@ -14,10 +14,11 @@ JOBS=${JOBS:-$(nproc)}
 step() { printf '\n=== %s\n' "$*" >&2; }
 
 step "installing dependencies"
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 
 step "building CurlyTapir and tapir-host"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# No tests: the demo needs neither GoogleTest nor the test programs.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTAPIR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target CurlyTapir tapir-host
 PLUGIN="$BUILD/plugin/CurlyTapir.so"
 HOST="$BUILD/host/tapir-host"

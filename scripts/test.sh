@@ -9,11 +9,12 @@ JOBS=${JOBS:-$(nproc)}
 step() { printf '\n=== %s (%s)\n' "$*" "$(date +%H:%M:%S)" >&2; }
 
 step "installing dependencies"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 step "release build and tests"
-# Release, as a user builds it, with our warnings as errors.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAPIR_WERROR=ON >/dev/null
+# Release, as a user builds it, with our warnings as errors (and the tests, which the demo's build
+# of the same tree leaves out).
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAPIR_WERROR=ON -DTAPIR_BUILD_TESTS=ON >/dev/null
 cmake --build build/release -j"$JOBS"
 ctest --test-dir build/release --output-on-failure -j"$JOBS"
 

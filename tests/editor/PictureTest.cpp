@@ -1,10 +1,8 @@
-// The editor after a short recorded performance, painted in memory and compared byte for byte
+// The editor after a short recorded performance, painted in memory and compared pixel for pixel
 // with docs/editor.png (the picture in the README). After a deliberate change of the look, write
 // it again with TAPIR_UPDATE_REFERENCES=1 <build>/tests/editor/test_editor --gtest_filter=Picture.*,
 // look at it, and commit it.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "EditorFixture.h"
 #include "gui/platform/offscreen/PngWriter.h"
@@ -60,10 +58,10 @@ TEST_F(Picture, EditorAfterAShortPerformanceMatchesDocsEditorPng) {
     ASSERT_TRUE(png::write(reference, picture));
     return;
   }
-  std::ifstream in(reference, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "no " << reference << " (TAPIR_UPDATE_REFERENCES=1 writes it)";
-  std::vector<unsigned char> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (expected != png::encode(picture)) {
+  // Pixels, not file bytes: the same picture may be compressed differently by another encoder.
+  PixelBuffer expected;
+  ASSERT_TRUE(png::read(reference, expected)) << "no " << reference << " (TAPIR_UPDATE_REFERENCES=1 writes it)";
+  if (expected.width != picture.width || expected.pixels != picture.pixels) {
     const std::string actual = std::string(TAPIR_BINARY_DIR) + "/editor.actual.png";
     png::write(actual, picture);
     ADD_FAILURE() << "the editor differs from " << reference << "; this build's picture: " << actual;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "gui/platform/offscreen/PngWriter.h"
 
@@ -185,11 +184,10 @@ void expectMatchesReference(const PixelBuffer& picture, const std::string& name)
     ASSERT_TRUE(png::write(path, picture)) << path;
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "no reference " << path << " (TAPIR_UPDATE_REFERENCES=1 writes it)";
-  std::vector<unsigned char> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<unsigned char> actual = png::encode(picture);
-  if (expected != actual) {
+  // Pixels, not file bytes: the same picture may be compressed differently by another encoder.
+  PixelBuffer expected;
+  ASSERT_TRUE(png::read(path, expected)) << "no reference " << path << " (TAPIR_UPDATE_REFERENCES=1 writes it)";
+  if (expected.width != picture.width || expected.pixels != picture.pixels) {
     std::string got = std::string(TAPIR_BINARY_DIR) + "/" + name + ".actual.png";
     png::write(got, picture);
     ADD_FAILURE() << name << " differs from " << path << "; this build's picture: " << got;

@@ -63,6 +63,6 @@ struct Gallery {
 };
 
 std::string referencePath(const std::string& name);
-// Compares with the reference PNG byte for byte; with TAPIR_UPDATE_REFERENCES=1 in the
+// Compares with the reference PNG pixel for pixel; with TAPIR_UPDATE_REFERENCES=1 in the
 // environment it writes the reference instead. Failure messages name the differing file.
 void expectMatchesReference(const PixelBuffer& picture, const std::string& name);

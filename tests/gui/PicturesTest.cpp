@@ -1,4 +1,4 @@
-// The pictures, compared byte for byte with the references kept in tests/gui/reference.
+// The pictures, compared pixel for pixel with the references kept in tests/gui/reference.
 // Regenerate them on purpose with: TAPIR_UPDATE_REFERENCES=1 build/<dir>/tests/gui/test_gui
 // (then look at them before committing).
 #include <gtest/gtest.h>

@@ -70,19 +70,22 @@ TEST(Raster, TextIsDrawnInsideItsBoxWithAlignments) {
   EXPECT_NEAR((top + bottom) / 2.0, 9.5, 1.0);  // centred vertically
 }
 
-TEST(Raster, PngRoundTripKeepsEveryByte) {
-  PixelBuffer p(300, 3, 0);
-  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint32_t(i * 2654435761u);
-  std::string path = std::string(TAPIR_BINARY_DIR) + "/raster-roundtrip.png";
-  ASSERT_TRUE(png::write(path, p));
-  PixelBuffer back;
-  ASSERT_TRUE(png::read(path, back));
-  EXPECT_EQ(back.width, 300);
-  EXPECT_EQ(back.pixels, p.pixels);
-  std::remove(path.c_str());
+TEST(Raster, PngRoundTripKeepsEveryPixel) {
+  // With alpha (written as RGBA) and all opaque (written as RGB, read back with alpha 255).
+  for (uint32_t alphaMask : {0u, 0xff000000u}) {
+    PixelBuffer p(300, 3, 0);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint32_t(i * 2654435761u) | alphaMask;
+    std::string path = std::string(TAPIR_BINARY_DIR) + "/raster-roundtrip.png";
+    ASSERT_TRUE(png::write(path, p));
+    PixelBuffer back;
+    ASSERT_TRUE(png::read(path, back));
+    EXPECT_EQ(back.width, 300);
+    EXPECT_EQ(back.pixels, p.pixels) << std::hex << alphaMask;
+    std::remove(path.c_str());
+  }
 }
 
-TEST(Raster, PngReaderRejectsWhatIsNotOurs) {
+TEST(Raster, PngReaderRejectsWhatIsNotAPicture) {
   std::string path = std::string(TAPIR_BINARY_DIR) + "/raster-bad.png";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("\x89PNG\r\n\x1a\n garbage", f);

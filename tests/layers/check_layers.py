@@ -8,7 +8,7 @@ import re
 import sys
 
 LAYERS = [
-    ["text", "memory"],
+    ["text", "memory", "png"],
     ["engine", "files"],
     ["processor"],
     ["vst"],

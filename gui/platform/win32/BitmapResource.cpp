@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "gui/PixelBuffer.h"
-#include "gui/platform/win32/ModuleHandle.h"
+#include "vst/ModuleHandle.h"
 
 bool loadWin32BitmapResource(int32_t resourceID, PixelBuffer& out) {
-  HMODULE module = static_cast<HMODULE>(tapirModuleHandle());
+  HMODULE module = static_cast<HMODULE>(pluginModuleHandle());
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceID), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
   if (!found) return false;
   DWORD size = SizeofResource(module, found);

@@ -10,7 +10,7 @@
 
 #include "gui/CFrame.h"
 #include "gui/platform/PlatformWindow.h"
-#include "gui/platform/win32/ModuleHandle.h"
+#include "vst/ModuleHandle.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ std::string resolveShortcut(const std::string& path) {
 class Win32Window : public PlatformWindow {
  public:
   Win32Window(CFrame& owner, HWND parent, const CRect& r) : frame(owner) {
-    HINSTANCE instance = static_cast<HINSTANCE>(tapirModuleHandle());
+    HINSTANCE instance = static_cast<HINSTANCE>(pluginModuleHandle());
     WNDCLASSA wc{};
     if (!GetClassInfoA(instance, kClassName, &wc)) {
       wc.style = CS_DBLCLKS;
@@ -105,7 +105,7 @@ class Win32Window : public PlatformWindow {
     }
     // The class points into this module: unregister it with the last window, so that a host
     // that unloads and reloads the plug-in registers it afresh.
-    if (--openWindows == 0) UnregisterClassA(kClassName, static_cast<HINSTANCE>(tapirModuleHandle()));
+    if (--openWindows == 0) UnregisterClassA(kClassName, static_cast<HINSTANCE>(pluginModuleHandle()));
   }
 
   bool valid() const { return hwnd != nullptr; }
