@@ -36,7 +36,11 @@ std::string lastSystemError() {
   return text ? text : "unknown error";
 }
 
-void* openLibrary(const std::filesystem::path& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+// Kept mapped after close (as for LV2 plug-ins): what the library's own dependencies allocate
+// once per process then stays reachable instead of being reported as leaked at exit.
+void* openLibrary(const std::filesystem::path& path) {
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
 void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 void closeLibrary(void* handle) { dlclose(handle); }
 #endif
