@@ -22,16 +22,13 @@ CVuMeter::~CVuMeter() {
 
 int32_t CVuMeter::litLeds() const { return int32_t(std::floor(shown.load() * float(nbLed) + 0.5f)); }
 
-void CVuMeter::setDirty(bool state) {
-  // While the shown level still falls toward the value, stay dirty so the next idle repaints.
-  CControl::setDirty(state || shown > getValue());
-}
-
 void CVuMeter::draw(CDrawContext* context) {
   float target = getValue();
   float level = shown.load();
   level = target < level - decreaseStep ? level - decreaseStep : target;
   shown.store(level < 0.0f ? 0.0f : level);
+  // While the shown level still falls toward the value, stay dirty so the next idle repaints.
+  if (shown.load() > target) setDirty(true);
   bool vertical = !(style & kHorizontal);
   int32_t length = vertical ? size.height() : size.width();
   int32_t lit = litLeds() * length / nbLed;

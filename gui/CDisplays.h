@@ -23,7 +23,6 @@ class CVuMeter : public CControl {
   int32_t litLeds() const;
 
   void draw(CDrawContext* context) override;
-  void setDirty(bool state = true) override;
 
  private:
   CBitmap* onBitmap;
@@ -31,7 +30,7 @@ class CVuMeter : public CControl {
   int32_t nbLed;
   int32_t style;
   float decreaseStep = 0.1f;
-  std::atomic<float> shown{0.0f};  // written while painting, read by setDirty from any thread
+  std::atomic<float> shown{0.0f};  // written while painting, read from any thread
 };
 
 // A click on the (invisible) control shows the background picture over `toDisplay`, modal: the

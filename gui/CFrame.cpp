@@ -83,8 +83,9 @@ void CFrame::paintArea(const CRect& area) {
   if (background) background->draw(&context, CRect(0, 0, size.width(), size.height()));
   for (CView* v : views) {
     if (v == modalView || !v->getDrawRect().rectOverlap(clip)) continue;
-    v->draw(&context);
+    // The mark goes before the paint: a change that lands while the view paints marks it again.
     if (clip.contains(v->getDrawRect())) v->setDirty(false);
+    v->draw(&context);
   }
   if (modalView && modalView->getDrawRect().rectOverlap(clip)) modalView->draw(&context);
   context.resetClipRect();
@@ -102,8 +103,8 @@ void CFrame::draw(CDrawContext*) {
     std::lock_guard<std::mutex> pending(pendingLock);
     pendingArea = CRect();
   }
+  for (CView* v : views) v->setDirty(false);  // before painting, as in paintArea
   paintArea(CRect(0, 0, size.width(), size.height()));
-  for (CView* v : views) v->setDirty(false);
 }
 
 void CFrame::idle() {
@@ -118,8 +119,9 @@ void CFrame::idle() {
   if (!area.isEmpty()) paintArea(area);
   // Views changed since: paint each in its own area (so a small change costs little).
   for (CView* v : views) {
-    if (v->isDirty()) paintArea(v->getDrawRect());
-    v->setDirty(false);
+    if (!v->isDirty()) continue;
+    v->setDirty(false);  // before painting, as in paintArea
+    paintArea(v->getDrawRect());
   }
   if (window) window->pumpEvents();
 }

@@ -12,8 +12,9 @@ bool CView::onKeyDown(VstKeyCode&) { return false; }
 bool CView::onDrop(void**, int32_t, int32_t, CPoint) { return false; }
 
 void CView::redraw() {
-  if (frame) frame->drawRect(getDrawRect());
+  // The mark goes first: a change from another thread while this paints is painted next idle.
   setDirty(false);
+  if (frame) frame->drawRect(getDrawRect());
 }
 
 void CView::update(CDrawContext*) {

@@ -1,7 +1,9 @@
 // Each control driven by synthetic mouse and key events on a frame in memory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "GuiTestSupport.h"
 
@@ -337,6 +339,39 @@ TEST_F(Controls, ValuesFromAnyThreadPaintAtTheNextIdleOnly) {
   EXPECT_EQ(g.checkBox->getValue(), 0.0f);
   g.checkBox->setValue(7.0f);
   EXPECT_EQ(g.checkBox->getValue(), 1.0f);
+}
+
+// A value another thread sets while the view paints (here: from inside its own paint, which is the
+// same moment) is painted by the next idle, however the paint came about: the frame's idle, a
+// full draw, or redraw from a timer.
+TEST_F(Controls, AValueSetWhileTheViewPaintsIsPaintedNext) {
+  struct ChangedWhilePainting : CControl {
+    using CControl::CControl;
+    std::vector<float> painted;
+    float arriving = -1.0f;
+    void draw(CDrawContext*) override {
+      painted.push_back(getValue());
+      if (arriving >= 0.0f) setValue(std::exchange(arriving, -1.0f));
+    }
+  };
+  auto* view = new ChangedWhilePainting(CRect(0, 0, 8, 8), nullptr, 0, nullptr);
+  frame.addView(view);
+  const std::vector<std::pair<const char*, std::function<void()>>> paints = {
+      {"idle", [&] { view->setDirty(true); frame.idle(); }},
+      {"draw", [&] { frame.draw(); }},
+      {"redraw", [&] { view->redraw(); }},
+  };
+  float value = 0.0f;
+  for (const auto& [name, paint] : paints) {
+    SCOPED_TRACE(name);
+    value += 0.25f;
+    view->arriving = value;
+    paint();
+    view->painted.clear();
+    frame.idle();
+    ASSERT_EQ(view->painted.size(), 1u);
+    EXPECT_EQ(view->painted.back(), value);
+  }
 }
 
 }  // namespace
