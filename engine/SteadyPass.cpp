@@ -12,7 +12,8 @@ namespace {
 
 // The stages below are written once for a single frame (float) and, where SSE2 is there, for four
 // frames (Four). Both spell out every float operation of the frame-by-frame pass in its order:
-// (a·b)·c is not a·(b·c) in floating point, so no expression is regrouped.
+// (a·b)·c is not a·(b·c) in floating point, so no expression is regrouped. They are forced inline
+// into the one loop, where the block's gains and pointers stay in registers.
 
 template <class T>
 struct Frames;
@@ -65,28 +66,36 @@ struct Frames<Four> {
 };
 #endif
 
-// The recursions, a frame at a time: the filtered loop under the play head for frames
-// [first, first + count), into `filtered`. Left and right go side by side, so that each waits on
+// The recursions, a frame at a time in frame order: the filtered loop under the play head for the
+// frames from i on (one or four of them). Left and right go side by side, so that each waits on
 // its own previous sample while the other computes.
-void filterLoop(const SteadyStretch& s, uint32_t first, uint32_t count, float* const filtered[2]) {
-  LowPassFilter left = *s.filter[0], right = *s.filter[1];
-  for (uint32_t j = 0; j < count; ++j) {
-    filtered[0][j] = left.next(Frames<float>::load(s.loop[0].at, s.loop[0].step, first + j));
-    filtered[1][j] = right.next(Frames<float>::load(s.loop[1].at, s.loop[1].step, first + j));
-  }
-  *s.filter[0] = left;
-  *s.filter[1] = right;
+void filterLoop(const SteadyStretch& s, LowPassFilter& left, LowPassFilter& right, uint32_t i, float& filteredLeft,
+                float& filteredRight) {
+  filteredLeft = left.next(Frames<float>::load(s.loop[0].at, s.loop[0].step, i));
+  filteredRight = right.next(Frames<float>::load(s.loop[1].at, s.loop[1].step, i));
 }
 
-// Everything but the recursions, for one channel and the frames from i on (one or four of them;
-// j: the first one's place in `filtered`): the loop rewritten, the input recorded and captured,
+#if defined(__SSE2__)
+// The four results are gathered in registers: going through memory, four single stores read back
+// as one load would wait for the stores to drain.
+void filterLoop(const SteadyStretch& s, LowPassFilter& left, LowPassFilter& right, uint32_t i, Four& filteredLeft,
+                Four& filteredRight) {
+  float l[4], r[4];
+  for (uint32_t k = 0; k < 4; ++k) filterLoop(s, left, right, i + k, l[k], r[k]);
+  filteredLeft = {_mm_setr_ps(l[0], l[1], l[2], l[3])};
+  filteredRight = {_mm_setr_ps(r[0], r[1], r[2], r[3])};
+}
+#endif
+
+// Everything but the recursions, for one channel and the frames from i on (one or four of them):
+// the loop rewritten, the input recorded and captured,
 // the main output. Answers the beat sample's frames as played (0 while it is silent); `loop` and
 // `take` get what was written under the heads, for the level meter.
 template <class T>
-T mixChannel(const SteadyStretch& s, int c, uint32_t i, const float* filtered, uint32_t j, T& loop, T& take) {
+[[gnu::always_inline]] inline T mixChannel(const SteadyStretch& s, int c, uint32_t i, T filtered, T& loop, T& take) {
   using F = Frames<T>;
   const T in = F::finiteOrSilence(F::load(s.input[c], 1, i));
-  loop = (F::load(filtered, 1, j) * s.feedBack + s.takeIn * F::load(s.take[c].at, s.take[c].step, i)) * s.keep;
+  loop = (filtered * s.feedBack + s.takeIn * F::load(s.take[c].at, s.take[c].step, i)) * s.keep;
   F::store(s.loop[c].at, s.loop[c].step, i, loop);
   const T record = F::load(s.noise[c], c == 0 ? 1 : -1, i) * s.slope * 0.0125f + in * s.inVolume;
   if (i < s.captured) F::storeFirst(s.capture[c] + i, record, s.captured - i);
@@ -120,11 +129,12 @@ void meter(Four loop, Four take, const SteadyStretch& s, float& peak) {
 #endif
 
 template <class T>
-void mixFrames(const SteadyStretch& s, uint32_t i, const float* const filtered[2], uint32_t j, float& peak) {
-  T loop, take, rightLoop, rightTake;
-  T click = mixChannel(s, 0, i, filtered[0], j, loop, take);
+[[gnu::always_inline]] inline void runFrames(const SteadyStretch& s, uint32_t i, LowPassFilter& left, LowPassFilter& right, float& peak) {
+  T filteredLeft, filteredRight, loop, take, rightLoop, rightTake;
+  filterLoop(s, left, right, i, filteredLeft, filteredRight);
+  T click = mixChannel(s, 0, i, filteredLeft, loop, take);
   meter(loop, take, s, peak);
-  mixChannel(s, 1, i, filtered[1], j, rightLoop, rightTake);
+  mixChannel(s, 1, i, filteredRight, rightLoop, rightTake);
   if (s.addToOutputs) click = Frames<T>::load(s.output[2], 1, i) + click;
   Frames<T>::store(s.output[2], 1, i, click);
 }
@@ -134,19 +144,14 @@ void mixFrames(const SteadyStretch& s, uint32_t i, const float* const filtered[2
 void runSteadyStretch(const SteadyStretch& stretch, uint32_t frames) {
   // A copy of its own, which no store into a sample buffer can touch: the gains stay in registers.
   const SteadyStretch s = stretch;
+  LowPassFilter left = *s.filter[0], right = *s.filter[1];
   float peak = *s.peak;
-  // In pieces small enough for the filtered samples to stay in the first-level cache.
-  constexpr uint32_t kPiece = 128;
-  float filteredLeft[kPiece], filteredRight[kPiece];
-  float* const filtered[2] = {filteredLeft, filteredRight};
-  for (uint32_t first = 0; first < frames; first += kPiece) {
-    const uint32_t count = std::min(kPiece, frames - first);
-    filterLoop(s, first, count, filtered);
-    uint32_t j = 0;
+  uint32_t i = 0;
 #if defined(__SSE2__)
-    for (; j + 4 <= count; j += 4) mixFrames<Four>(s, first + j, filtered, j, peak);
+  for (; i + 4 <= frames; i += 4) runFrames<Four>(s, i, left, right, peak);
 #endif
-    for (; j < count; ++j) mixFrames<float>(s, first + j, filtered, j, peak);
-  }
+  for (; i < frames; ++i) runFrames<float>(s, i, left, right, peak);
+  *s.filter[0] = left;
+  *s.filter[1] = right;
   *s.peak = peak;
 }
