@@ -14,11 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = TAPIR_SOURCE_DIR;
-const fs::path kGoldenDir = kSourceDir / "tests" / "golden";
 const fs::path kWorkDir = fs::path(TAPIR_BINARY_DIR) / "tests" / "golden";
-
-std::vector<GoldenCase> allCases() { return casesOf(kGoldenDir / "cases.txt"); }
 
 bool updating() {
   const char* update = std::getenv("TAPIR_UPDATE_GOLDEN");
@@ -30,17 +26,17 @@ class GoldenRender : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenRender, MatchesItsExpectation) {
   const GoldenCase& c = GetParam();
   fs::path folder = kWorkDir / "run" / c.name;
-  ASSERT_EQ(renderWithHost(c, folder, TAPIR_HOST_PATH, TAPIR_PLUGIN_PATH, kSourceDir, TAPIR_DEMO_INPUT_PATH), "");
-  std::string report = checkRender(c, folder, kGoldenDir / "expected", kWorkDir / "last" / c.name, updating());
+  ASSERT_EQ(renderWithHost(c, folder, TAPIR_HOST_PATH, TAPIR_PLUGIN_PATH), "");
+  std::string report = checkRender(c, folder, goldenDir() / "expected", kWorkDir / "last" / c.name, updating());
   if (!report.empty()) ADD_FAILURE() << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRender, ::testing::ValuesIn(allCases()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRender, ::testing::ValuesIn(goldenCases()), testNameOf);
 
 // An expectation without a case in the table is one that nothing checks any more.
 TEST(GoldenTable, EveryExpectationHasACase) {
-  std::vector<GoldenCase> cases = allCases();
-  for (const auto& entry : fs::directory_iterator(kGoldenDir / "expected")) {
+  std::vector<GoldenCase> cases = goldenCases();
+  for (const auto& entry : fs::directory_iterator(goldenDir() / "expected")) {
     std::string name = entry.path().stem().string();
     bool found = std::any_of(cases.begin(), cases.end(), [&](const GoldenCase& c) { return c.name == name; });
     EXPECT_TRUE(found) << entry.path() << " belongs to no case of cases.txt";

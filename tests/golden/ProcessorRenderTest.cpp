@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = TAPIR_SOURCE_DIR;
-const fs::path kGoldenDir = kSourceDir / "tests" / "golden";
 const fs::path kWorkDir = fs::path(TAPIR_BINARY_DIR) / "tests" / "golden-processor";
 
 // A LooperProcessor as a render target. Calls come in the order the effect makes them when
@@ -139,13 +137,11 @@ class ProcessorTarget : public host::RenderTarget, private ProcessorHost {
   bool beatSampleLoadTried = false;
 };
 
-std::vector<GoldenCase> allCases() { return casesOf(kGoldenDir / "cases.txt"); }
-
 // Renders the case into `folder` (the working directory while it runs, as for tapir-host, so
 // that the log names the files the script saves as tapir-host does).
 int render(const GoldenCase& c, const fs::path& folder) {
-  prepareRenderFolder(c, folder, TAPIR_DEMO_INPUT_PATH);
-  std::vector<std::string> args = renderArguments(c, kSourceDir);
+  prepareRenderFolder(c, folder);
+  std::vector<std::string> args = renderArguments(c);
   args.insert(args.begin(), "in-process");
   fs::path before = fs::current_path();
   fs::current_path(folder);
@@ -167,11 +163,11 @@ TEST_P(ProcessorRender, GivesTheLibrarysBytes) {
   const GoldenCase& c = GetParam();
   fs::path folder = kWorkDir / "run" / c.name;
   ASSERT_EQ(render(c, folder), host::kExitOk);
-  std::string report = checkRender(c, folder, kGoldenDir / "expected", kWorkDir / "last" / c.name, false);
+  std::string report = checkRender(c, folder, goldenDir() / "expected", kWorkDir / "last" / c.name, false);
   if (!report.empty()) ADD_FAILURE() << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProcessorRender, ::testing::ValuesIn(allCases()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessorRender, ::testing::ValuesIn(goldenCases()), testNameOf);
 
 }  // namespace
 }  // namespace golden

@@ -17,10 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGoldenDir = fs::path(TAPIR_SOURCE_DIR) / "tests" / "golden";
-
-std::vector<GoldenCase> allCases() { return casesOf(kGoldenDir / "cases.txt"); }
-
 bool midiInsideBlocks(const GoldenCase& c) {
   return std::find(c.options.begin(), c.options.end(), "--midi-deltas") != c.options.end();
 }
@@ -28,7 +24,7 @@ bool midiInsideBlocks(const GoldenCase& c) {
 // The case whose expectation an LV2 render of `c` must meet.
 std::string expectationFor(const GoldenCase& c) {
   if (!midiInsideBlocks(c)) return c.name;
-  for (const GoldenCase& other : allCases())
+  for (const GoldenCase& other : goldenCases())
     if (other.script == c.script && other.rate == c.rate && !midiInsideBlocks(other)) return other.name;
   ADD_FAILURE() << c.name << ": no case of the same script and rate with MIDI at block starts";
   return c.name;
@@ -39,8 +35,8 @@ class GoldenThroughLv2 : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenThroughLv2, GivesTheVstRendersBytes) {
   const GoldenCase& c = GetParam();
   fs::path folder = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-golden" / c.name;
-  ASSERT_EQ(renderWithHost(c, folder, TAPIR_HOST_PATH, TAPIR_LV2_BUNDLE, TAPIR_SOURCE_DIR, TAPIR_DEMO_INPUT_PATH), "");
-  Fingerprint expected = fromText(readText(kGoldenDir / "expected" / (expectationFor(c) + ".txt")));
+  ASSERT_EQ(renderWithHost(c, folder, TAPIR_HOST_PATH, TAPIR_LV2_BUNDLE), "");
+  Fingerprint expected = fromText(readText(goldenDir() / "expected" / (expectationFor(c) + ".txt")));
   Fingerprint actual = fingerprintRender(folder, expected.log.linesPerHash);
   // Files only: give both the same (empty) log, so that the differences name files alone.
   actual.log = expected.log;
@@ -52,7 +48,7 @@ TEST_P(GoldenThroughLv2, GivesTheVstRendersBytes) {
   if (differences.empty()) fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenThroughLv2, ::testing::ValuesIn(allCases()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenThroughLv2, ::testing::ValuesIn(goldenCases()), testNameOf);
 
 }  // namespace
 }  // namespace golden
