@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltBundle.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Turtle.h"
 #include "lv2/ui/PortControls.h"
@@ -181,26 +182,11 @@ std::string fileBytes(const fs::path& path) {
   return bytes.str();
 }
 
-// The built bundle as lilv reads it; freed after every instance made from it.
-struct Bundle {
-  LilvWorld* world = lilv_world_new();
-  const LilvPlugin* plugin = nullptr;
-  Bundle() {
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, TAPIR_LV2_BUNDLE "/");
-    lilv_world_load_bundle(world, bundle);
-    lilv_node_free(bundle);
-    LilvNode* uri = lilv_new_uri(world, lv2turtle::kPluginUri);
-    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    lilv_node_free(uri);
-  }
-  ~Bundle() { lilv_world_free(world); }
-};
-
 TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
   fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-state";
   fs::remove_all(scratch);
   Urids urids;
-  Bundle lv2;
+  BuiltBundle lv2;
   LilvWorld* world = lv2.world;
   const LilvPlugin* plugin = lv2.plugin;
   ASSERT_NE(plugin, nullptr);
@@ -261,7 +247,7 @@ TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
   fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-refusal";
   fs::remove_all(scratch);
   Urids urids;
-  Bundle lv2;
+  BuiltBundle lv2;
   ASSERT_NE(lv2.plugin, nullptr);
   const LV2_URID floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
   {
