@@ -4,12 +4,14 @@
 // transitions (beat boundary, loop wrap) live in their own functions.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/BlockSettings.h"
 #include "engine/Metronome.h"
 #include "engine/NoiseTables.h"
 #include "engine/RampGain.h"
 #include "engine/LooperEngine.h"
+#include "engine/SteadyPass.h"
 
 namespace {
 
@@ -34,6 +36,28 @@ inline uint32_t stepHead(uint32_t head, int32_t direction, uint32_t loopSize) {
 }
 
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The seam fade's countdown for the sample at loopCursor, in reverse "Immediate" only: the record
+// gain fades out towards the loop's end and in again from its start.
+inline uint32_t seamFadeAt(bool seamFade, uint32_t loopCursor, uint32_t loopSize, uint32_t fadeLength) {
+  if (!seamFade) return 0;
+  const uint32_t remaining = loopSize - loopCursor;
+  if (remaining < fadeLength) return remaining;
+  if (loopCursor + 2 < fadeLength) return loopCursor + 3;
+  return 0;
+}
+
+// Whether a head at `head` stays inside the loop for `frames` frames without wrapping.
+inline bool runsInside(uint32_t head, int32_t direction, uint32_t loopSize, uint32_t frames) {
+  if (head >= loopSize) return false;
+  return direction >= 0 ? head + frames <= loopSize : head + 1 >= frames;
+}
+
+// Where a head that stays inside the loop stands after `frames` frames.
+inline uint32_t headAfter(uint32_t head, int32_t direction, uint32_t loopSize, uint32_t frames) {
+  const uint32_t last = direction >= 0 ? head + (frames - 1) : head - (frames - 1);
+  return stepHead(last, direction, loopSize);
+}
 
 }  // namespace
 
@@ -202,6 +226,28 @@ struct LoopHeads {
   }
 };
 
+// Whether the next `frames` frames are a steady stretch (see SteadyPass.h): no beat boundary, loop
+// wrap or head wrap inside them, no fade or catch-up in motion, the click not stopping halfway.
+bool isSteadyStretch(const LoopHeads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
+                     uint32_t clickLength, uint32_t frames) {
+  if (frames < 4) return false;
+  const bool beatInside = s.beatsSeen && (beatPhase == 0 || s.beatLength - beatPhase < frames);
+  const bool wrapInside = h.loopCursor + frames >= h.loopSize;
+  if (beatInside || wrapInside) return false;
+  if (!runsInside(h.cursor, h.bufferDirection, h.loopSize, frames) ||
+      !runsInside(h.preCursor, h.preBufferDirection, h.loopSize, frames) ||
+      h.noisePos + frames > NoiseTables::kSize) {
+    return false;
+  }
+  // The seam countdown set after each of the first frames - 1 frames must stay 0 (it only grows
+  // towards the loop's ends, so the stretch's ends decide).
+  const bool seamInside = seamFadeAt(s.seamFade, h.loopCursor + 1, h.loopSize, h.fadeLength) != 0 ||
+                          seamFadeAt(s.seamFade, h.loopCursor + frames - 1, h.loopSize, h.fadeLength) != 0;
+  const bool fading = (h.recordFadeIn | h.recordFadeOut | h.fadeLoop) != 0 || seamInside;
+  const bool clickStops = h.metPos < clickLength && h.metPos + frames > clickLength;
+  return !fading && !clickStops && !(capturing && h.catchUpCount > 0);
+}
+
 template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   float* const loopL = buffer[0];
@@ -235,6 +281,49 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
   // sample; taken afresh whenever a transition may have moved the time line.
   uint32_t beatPhase = h.loopCursor % beatLength;
+
+  const auto stretch = static_cast<uint32_t>(frames);
+  if (isSteadyStretch(h, beatPhase, s, capturing, clickLength, stretch)) {
+    const uint32_t captured = capturing && h.captureIndex < captureEnd ? std::min(stretch, captureEnd - h.captureIndex) : 0;
+    const bool clicking = h.metPos < clickLength;
+    const int32_t loopStep = h.bufferDirection >= 0 ? 1 : -1, takeStep = h.preBufferDirection >= 0 ? 1 : -1;
+    const SteadyStretch steady = {
+        .input = {inputL, inputR},
+        .output = {outputL, outputR, outputClick},
+        .addToOutputs = std::is_same_v<Output, AddToOutput>,
+        .loop = {{loopL + h.cursor, loopStep}, {loopR + h.cursor, loopStep}},
+        .take = {{preL + h.preCursor, takeStep}, {preR + h.preCursor, takeStep}},
+        .capture = {captured ? captureL + h.captureIndex : nullptr, captured ? captureR + h.captureIndex : nullptr},
+        .captured = captured,
+        .noise = {noise + h.noisePos, noise + (kLastNoise - h.noisePos)},
+        .denormalGuard = denormalGuard + h.noisePos,
+        .click = {clicking ? clickSample[0] + h.metPos : nullptr, clicking ? clickSample[1] + h.metPos : nullptr},
+        .clickInMains = clickInMains,
+        .feedBack = feedBack,
+        .takeIn = static_cast<float>(h.usePreBuffer),
+        .keep = h.keep,
+        .recordGain = recordGain(h.fadeLength, h.isRecording, 0, 0, 0),
+        .slope = slope,
+        .inVolume = inVolume,
+        .loopVolume = loopVolume,
+        .dryVolume = dryVolume,
+        .clickGain = clickGain,
+        .meterLoop = static_cast<float>(h.useBuffer),
+        .filter = {&filterL, &filterR},
+        .peak = &peak,
+    };
+    runSteadyStretch(steady, stretch);
+    // The heads and counters where the frame-by-frame pass would leave them.
+    h.time += stretch;
+    h.loopCursor += stretch;
+    h.cursor = headAfter(h.cursor, h.bufferDirection, h.loopSize, stretch);
+    h.preCursor = headAfter(h.preCursor, h.preBufferDirection, h.loopSize, stretch);
+    h.captureIndex += captured;
+    if (clicking) h.metPos += stretch;
+    h.fadeLoop = seamFadeAt(seamFade, h.loopCursor, h.loopSize, h.fadeLength);
+    h.noisePos = h.noisePos + stretch >= NoiseTables::kSize ? 0 : h.noisePos + stretch;
+    frames = 0;  // nothing left for the frame-by-frame pass
+  }
 
   for (int32_t i = 0; i < frames; ++i) {
     const float inL = finiteOrSilence(inputL[i]);
@@ -327,14 +416,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
     if (h.recordFadeOut > 0) --h.recordFadeOut;
 
     // 13. Seam fade for the next sample, in reverse "Immediate" only.
-    if (seamFade) {
-      const uint32_t remaining = h.loopSize - h.loopCursor;
-      if (remaining < h.fadeLength) h.fadeLoop = remaining;
-      else if (h.loopCursor + 2 < h.fadeLength) h.fadeLoop = h.loopCursor + 3;
-      else h.fadeLoop = 0;
-    } else {
-      h.fadeLoop = 0;
-    }
+    h.fadeLoop = seamFadeAt(seamFade, h.loopCursor, h.loopSize, h.fadeLength);
 
     // 14. Noise position.
     if (++h.noisePos >= NoiseTables::kSize) h.noisePos = 0;
