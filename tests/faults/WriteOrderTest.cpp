@@ -36,12 +36,28 @@ struct Step {
 
 enum class WritesFrom { aSuspendedLooper, anotherThreadWhileAudioRuns };
 
-struct Outcome {
-  std::vector<float> sound;
+// What the looper holds after a step.
+struct Moment {
   std::vector<float> stored;  // every parameter as getParameter reads it
   uint32_t beats, loopSize;
   double bpm;
+  bool operator==(const Moment&) const = default;
 };
+
+struct Outcome {
+  std::vector<float> sound;
+  std::vector<Moment> moments;  // one per step
+  const Moment& last() const { return moments.back(); }
+};
+
+Moment momentOf(LooperProcessor& looper) {
+  Moment m;
+  for (int32_t index = 0; index < kNumParameters; ++index) m.stored.push_back(looper.getParameter(index));
+  m.beats = looper.status.beats.load();
+  m.loopSize = looper.status.loopSize.load();
+  m.bpm = looper.status.bpm.load();
+  return m;
+}
 
 Outcome perform(const std::vector<Step>& steps, WritesFrom from) {
   QuietHost host;
@@ -69,12 +85,9 @@ Outcome perform(const std::vector<Step>& steps, WritesFrom from) {
       looper.processReplacing(ins, outs, QuietHost::kBlock);
       outcome.sound.insert(outcome.sound.end(), out[0].begin(), out[0].end());
     }
+    outcome.moments.push_back(momentOf(looper));
   }
   looper.suspend();
-  for (int32_t index = 0; index < kNumParameters; ++index) outcome.stored.push_back(looper.getParameter(index));
-  outcome.beats = looper.status.beats.load();
-  outcome.loopSize = looper.status.loopSize.load();
-  outcome.bpm = looper.status.bpm.load();
   return outcome;
 }
 
@@ -107,10 +120,9 @@ TEST(WriteOrder, WritesHandedOverActAsIfCarriedOutOneByOne) {
     SCOPED_TRACE(p.name);
     const Outcome once = perform(p.steps, WritesFrom::aSuspendedLooper);
     const Outcome handed = perform(p.steps, WritesFrom::anotherThreadWhileAudioRuns);
-    EXPECT_EQ(handed.stored, once.stored);
-    EXPECT_EQ(handed.beats, once.beats);
-    EXPECT_EQ(handed.loopSize, once.loopSize);
-    EXPECT_EQ(handed.bpm, once.bpm);
+    for (size_t step = 0; step < p.steps.size(); ++step) {
+      EXPECT_TRUE(handed.moments[step] == once.moments[step]) << "after step " << step;
+    }
     EXPECT_TRUE(handed.sound == once.sound) << "the sound differs";
   }
 }
@@ -118,13 +130,13 @@ TEST(WriteOrder, WritesHandedOverActAsIfCarriedOutOneByOne) {
 TEST(WriteOrder, TheOutcomesAMusicianExpects) {
   const Outcome paused = perform({{{{kBars, kThreeBars}, {kRecordMode, kEndpoints}, {kPause, 1.0f}}, 4}},
                                  WritesFrom::anotherThreadWhileAudioRuns);
-  EXPECT_EQ(paused.stored[kPause], 1.0f);
-  EXPECT_EQ(paused.stored[kBars], kThreeBars);
+  EXPECT_EQ(paused.last().stored[kPause], 1.0f);
+  EXPECT_EQ(paused.last().stored[kBars], kThreeBars);
   const Outcome take = perform(performances()[0].steps, WritesFrom::anotherThreadWhileAudioRuns);
-  EXPECT_EQ(take.beats, 3u);
+  EXPECT_EQ(take.last().beats, 3u);
   const Outcome tempo = perform(performances()[1].steps, WritesFrom::anotherThreadWhileAudioRuns);
-  EXPECT_EQ(tempo.stored[kLengthOfBeat], 0.25f);
-  EXPECT_DOUBLE_EQ(tempo.bpm, 112.5);
+  EXPECT_EQ(tempo.last().stored[kLengthOfBeat], 0.25f);
+  EXPECT_DOUBLE_EQ(tempo.last().bpm, 112.5);
 }
 
 }  // namespace
