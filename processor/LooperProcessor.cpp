@@ -30,20 +30,6 @@ LooperProcessor::~LooperProcessor() = default;
 
 // --- Life cycle -------------------------------------------------------------------------------
 
-bool LooperProcessor::changeSampleRate(double rate) {
-  if (!(rate >= 8000.0 && rate <= 768000.0) || rate == sampleRate()) return true;
-  // Hosts are meant to suspend first; one that does not gets a few blocks of silence while the
-  // buffers change, never a block that runs on freed ones.
-  EngineHold hold(ownership);
-  if (!hold.owns()) return false;
-  applyQueuedCommands();  // changes made at the old rate act at the old rate
-  if (!engine.setSampleRate(rate)) return false;
-  currentRate.store(engine.sampleRate);
-  currentBufferLength.store(engine.bufferLength);
-  publishStatus();
-  return true;
-}
-
 void LooperProcessor::resume() {
   EngineHold hold(ownership);
   if (hold.owns()) {

@@ -74,8 +74,9 @@ class LooperProcessor : private EngineHost {
 
   // --- Life cycle [GUI thread] ----------------------------------------------------------------
   // A new host sample rate (8 kHz .. 768 kHz, else ignored) rebuilds the engine's buffers, once
-  // no block can be using them (it waits for a block in flight). The old rate is kept when memory
-  // cannot be had, or when the audio thread did not let go of the engine in time (false).
+  // no block can be using them (it waits for a block in flight). The loop as heard is kept,
+  // converted to the new rate, with its beats, tempo and place (RateChange.cpp). The old rate is
+  // kept when memory cannot be had, or when the audio thread did not let go in time (false).
   bool changeSampleRate(double rate);
   void resume();   // audio may run from now on
   void suspend();  // no audio runs until the next resume; nothing handed over is lost
