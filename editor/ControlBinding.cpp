@@ -89,6 +89,15 @@ void LooperEditor::showTempo() {
   controls.tempoEdit->setText(text);
 }
 
+// The looper keeps its last refusal until a load or save goes through; the note follows it, and is
+// painted again only when the text changes.
+void LooperEditor::showFileRefusal() {
+  if (!controls.fileRefusalNote) return;
+  const char* refusal = looper->fileRefusal();
+  const char* shown = refusal ? refusal : "";
+  if (std::strcmp(controls.fileRefusalNote->getText(), shown) != 0) controls.fileRefusalNote->setText(shown);
+}
+
 void LooperEditor::showFeedbackLabel(float value) {
   if (!controls.feedbackLabel) return;
   char text[kTextBuffer] = {};
@@ -211,6 +220,7 @@ void LooperEditor::idle() {
         lastTempoShown = tempo;
         c.tempoEdit->setText(text);
       }
+      showFileRefusal();
     }
   }
   AEffGUIEditor::idle();

@@ -56,6 +56,7 @@ struct EditorControls {
   CSplashScreen* aboutScreen = nullptr;
   CVuMeter* peakMeter = nullptr;
   CVuMeter* positionBar = nullptr;
+  NoticeText* fileRefusalNote = nullptr;  // why the last load or save of a loop was refused
 
   // The number field of a parameter tag (0, 1, 21 to 32), or null.
   CTextEdit* numberField(int32_t tag) const;

@@ -1,4 +1,4 @@
-// The editor's window: its life cycle (open, close, the refresh timer) and the layout of its 47
+// The editor's window: its life cycle (open, close, the refresh timer) and the layout of its 48
 // controls, created in painting order. What the controls do is in ControlBinding.cpp.
 #include "editor/LooperEditor.h"
 
@@ -38,6 +38,9 @@ enum BitmapId : int32_t {
   kSaveButtonBitmap,
   kLoadButtonBitmap,
 };
+
+// The colour of the title on the background.
+constexpr CColor kTitleOrange{242, 163, 58, 255};
 
 // A control's place: the bitmap's width and the height of one of its images, at (x, y).
 CRect placed(const CBitmap* bitmap, int32_t x, int32_t y, int32_t images) {
@@ -238,6 +241,10 @@ void LooperEditor::createControls() {
 
   c.peakMeter = add.meter(kPeakLitBitmap, kPeakDarkBitmap, CRect(173, 38, 180, 93), 14, kVertical, 0.1f);
   c.positionBar = add.meter(kPositionLitBitmap, kPositionDarkBitmap, CRect(117, 111, 391, 117), 137, kHorizontal, 1.0f);
+  // On the free strip of background right of "LOOP POSITION", in the title's orange.
+  c.fileRefusalNote = add.add(new NoticeText(CRect(196, 98, 391, 109), ""));
+  c.fileRefusalNote->setFont(kNormalFontVerySmall);
+  c.fileRefusalNote->setFontColor(kTitleOrange);
 }
 
 CTextEdit* EditorControls::numberField(int32_t tag) const {

@@ -1,6 +1,7 @@
 // The looper's editor window: 400 x 249 pixels of stage gear. It holds the transport buttons, the
 // option switches, sliders and number fields, three lamps, a peak meter and the loop-position bar,
-// and keeps them in step with the looper, which it sees only through LooperControls.
+// and keeps them in step with the looper, which it sees only through LooperControls. Beside the
+// loop-position label, a note says why the last load or save of a loop was refused.
 //
 // Threads. Views are touched only under the frame's paint lock: by the GUI thread, and by the
 // refresh timer's thread for the position bar, the beat lamp and the beat number (a tick that
@@ -65,6 +66,7 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   void showFeedbackLabel(float value);
   void showFade();
   void showTempo();
+  void showFileRefusal();
   // [GUI thread, under the paint lock] The user's write or command, and the looper's report of it.
   void send(int32_t tag, float value);
   void numberTyped(CTextEdit* field);

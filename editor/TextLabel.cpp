@@ -29,6 +29,12 @@ void TextLabel::draw(CDrawContext* context) {
   context->drawString(text, size, false, align);
 }
 
+void NoticeText::draw(CDrawContext* context) {
+  context->setFont(font);
+  context->setFontColor(fontColor);
+  context->drawString(getText(), size, false, kCenterText);
+}
+
 bool TextLabel::onDrop(void** items, int32_t count, int32_t type, CPoint where) {
   if (count > 0 && type == kDropFiles && items && items[0]) {
     char shown[kTextSize];

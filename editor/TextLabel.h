@@ -23,3 +23,13 @@ class TextLabel : public CParamDisplay {
  private:
   char text[kTextSize] = {};
 };
+
+// A line of text straight on the background, without a box: a notice that comes and goes. It
+// takes no drops (what is dropped on it goes to the views below).
+class NoticeText : public TextLabel {
+ public:
+  using TextLabel::TextLabel;
+
+  void draw(CDrawContext* context) override;  // [GUI thread]
+  bool onDrop(void**, int32_t, int32_t, CPoint) override { return false; }
+};

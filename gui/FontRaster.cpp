@@ -9,18 +9,7 @@
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include TAPIR_STB_TRUETYPE
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <stb_truetype.h>
 
 // The font files, embedded at build time (generated sources).
 extern const unsigned char tapirFontSansRegular[];

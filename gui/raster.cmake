@@ -4,14 +4,12 @@
 set(TAPIR_GUI_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${TAPIR_GUI_DIR}/../png/png.cmake)
 
-# The font and the raster library come from the build machine's Debian packages
+# The font and the raster library (stb, found by png.cmake) come from the build machine's Debian packages
 # (fonts-liberation2, libstb-dev), also for a cross build.
 find_file(TAPIR_FONT_REGULAR LiberationSans-Regular.ttf
   PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_file(TAPIR_FONT_BOLD LiberationSans-Bold.ttf
   PATHS /usr/share/fonts/truetype/liberation2 NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_file(TAPIR_STB_TRUETYPE stb/stb_truetype.h
-  PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 function(tapir_embed_file input symbol output)
   add_custom_command(OUTPUT ${output}
@@ -37,8 +35,7 @@ function(tapir_add_raster name)
     tapir_add_png(tapir_png)
   endif()
   target_link_libraries(${name} PUBLIC tapir_png)
-  set_source_files_properties(${TAPIR_GUI_DIR}/FontRaster.cpp PROPERTIES
-    COMPILE_DEFINITIONS "TAPIR_STB_TRUETYPE=\"${TAPIR_STB_TRUETYPE}\"")
+  target_include_directories(${name} SYSTEM PRIVATE ${TAPIR_STB_DIR})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
   if(COMMAND tapir_warnings)

@@ -72,12 +72,12 @@ int renderThrough(const std::vector<std::string>& args, const TargetOpener& open
     return kExitUsage;
   }
 
-  WavAudio input;
-  if (!opts.inPath.empty() && !readWav(opts.inPath, input, error)) return fail(error);
-  if (!opts.inPath.empty() && opts.rate && std::fabs(*opts.rate - input.sampleRate) > 0.5)
+  WavInput input;
+  if (!opts.inPath.empty() && !input.open(opts.inPath, error)) return fail(error);
+  if (!opts.inPath.empty() && opts.rate && std::fabs(*opts.rate - input.sampleRate()) > 0.5)
     return fail(formatText("%s is at %u Hz but --rate asks for %.0f Hz; the host does not resample",
-                           opts.inPath.c_str(), input.sampleRate, *opts.rate));
-  double rate = opts.rate ? *opts.rate : (opts.inPath.empty() ? 44100.0 : input.sampleRate);
+                           opts.inPath.c_str(), input.sampleRate(), *opts.rate));
+  double rate = opts.rate ? *opts.rate : (opts.inPath.empty() ? 44100.0 : input.sampleRate());
   int64_t total = opts.seconds ? static_cast<int64_t>(std::llround(*opts.seconds * rate))
                                : static_cast<int64_t>(input.frames());
   if (total <= 0) return fail(opts.inPath + " holds no audio; give --seconds to render silence");

@@ -21,8 +21,11 @@ void Renderer::prepareBuffers() {
   int32_t block = host.blockSize();
   inputs.assign(static_cast<size_t>(target.numInputs()), std::vector<float>(static_cast<size_t>(block)));
   outputs.assign(static_cast<size_t>(target.numOutputs()), std::vector<float>(static_cast<size_t>(block)));
+  fileBlock.assign(in.channels(), std::vector<float>(static_cast<size_t>(block)));
+  filePointers.clear();
   inputPointers.clear();
   outputPointers.clear();
+  for (auto& channel : fileBlock) filePointers.push_back(channel.data());
   for (auto& channel : inputs) inputPointers.push_back(channel.data());
   for (auto& channel : outputs) outputPointers.push_back(channel.data());
   interleaved.assign(static_cast<size_t>(block) * outputs.size(), 0.0f);
@@ -38,7 +41,7 @@ bool Renderer::run(const std::vector<ScriptEvent>& events, WavWriter& out, std::
     while (next < events.size() && events[next].sample == position) applyEvent(events[next++]);
     int64_t end = blockEnd(position, next, events);
     auto frames = static_cast<int32_t>(end - position);
-    fillInput(position, frames);
+    fillInput(frames);
     processBlock(frames);
     if (!emitBlock(frames, out, error)) return false;
     logWatch();
@@ -89,18 +92,15 @@ void Renderer::applyEvent(const ScriptEvent& e) {
 }
 
 // The plug-in gets its own copy of the input: it may write into its input buffers.
-void Renderer::fillInput(int64_t at, int32_t frames) {
-  size_t fileChannels = in.channels.size();
+void Renderer::fillInput(int32_t frames) {
+  const size_t fileChannels = fileBlock.size();
+  if (fileChannels > 0) in.read(filePointers.data(), static_cast<size_t>(frames));
   for (size_t c = 0; c < inputs.size(); ++c) {
     float* dest = inputs[c].data();
     // A mono file feeds every input; otherwise input c takes file channel c, or silence.
-    const std::vector<float>* source = nullptr;
-    if (fileChannels == 1) source = &in.channels[0];
-    else if (c < fileChannels) source = &in.channels[c];
-    for (int32_t i = 0; i < frames; ++i) {
-      auto frame = static_cast<size_t>(at + i);
-      dest[i] = (source && frame < source->size()) ? (*source)[frame] : 0.0f;
-    }
+    const float* source = fileChannels == 1 ? filePointers[0] : c < fileChannels ? filePointers[c] : nullptr;
+    if (source) std::copy_n(source, frames, dest);
+    else std::fill_n(dest, frames, 0.0f);
   }
 }
 

@@ -17,7 +17,8 @@ namespace host {
 // events where they belong, and writes every output channel.
 class Renderer {
  public:
-  Renderer(const RenderOptions& options, HostSession& session, RenderTarget& plugin, const WavAudio& input,
+  // The input is read from its start as the render goes.
+  Renderer(const RenderOptions& options, HostSession& session, RenderTarget& plugin, WavInput& input,
            int64_t length)
       : opts(options), host(session), target(plugin), in(input), total(length) {}
 
@@ -30,7 +31,7 @@ class Renderer {
   void prepareBuffers();
   void applyEvent(const ScriptEvent& e);
   int64_t blockEnd(int64_t position, size_t& next, const std::vector<ScriptEvent>& events);
-  void fillInput(int64_t at, int32_t frames);
+  void fillInput(int32_t frames);
   void processBlock(int32_t frames);
   bool emitBlock(int32_t frames, WavWriter& out, std::string& error);
   void logWatch();
@@ -39,10 +40,10 @@ class Renderer {
   const RenderOptions& opts;
   HostSession& host;
   RenderTarget& target;
-  const WavAudio& in;
+  WavInput& in;
   int64_t total;
-  std::vector<std::vector<float>> inputs, outputs;
-  std::vector<float*> inputPointers, outputPointers;
+  std::vector<std::vector<float>> fileBlock, inputs, outputs;  // fileBlock: the input file's channels
+  std::vector<float*> filePointers, inputPointers, outputPointers;
   std::vector<float> interleaved;
   std::vector<float> peak;
   int64_t nonFinite = 0;

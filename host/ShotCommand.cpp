@@ -91,9 +91,18 @@ bool editorSize(HostSession& session, int& width, int& height) {
   return width > 0 && height > 0 && width <= 8192 && height <= 8192;
 }
 
+// Idle calls as a host makes them, 10 ms apart, the window system's own events handled between.
+template <class ShotWindow>
+void idle(HostSession& session, ShotWindow& window, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    session.dispatch(effEditIdle);
+    window.settle();
+  }
+}
+
 // The steps of a shot on either window system, once the plug-in is loaded: open the editor in the
 // window, apply the actions, capture when the picture stands still, close, write the PNG.
-// ShotWindow is the platform's window; idle() is the platform's idle step, found at instantiation.
+// ShotWindow is the platform's window (below).
 template <class ShotWindow>
 int shootEditor(HostSession& session, ShotWindow& window, const ShotOptions& o) {
   int width = 0, height = 0;
@@ -158,6 +167,8 @@ class ShotWindow {
   ~ShotWindow() {
     if (window) DestroyWindow(window);
   }
+
+  bool ready(std::string&) const { return true; }  // the window system is always there
 
   bool create(int width, int height) {
     WNDCLASSA wc{};
@@ -238,6 +249,12 @@ class ShotWindow {
     return ok;
   }
 
+  // The window system's events, then 10 ms.
+  void settle() {
+    pump();
+    Sleep(10);
+  }
+
   HWND handle() const { return window; }
   void* parentHandle() const { return window; }
   void press(int x, int y) { sendButton(WM_LBUTTONDOWN, x, y); }
@@ -247,33 +264,7 @@ class ShotWindow {
   HWND window = nullptr;
 };
 
-void idle(HostSession& session, ShotWindow& window, int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    session.dispatch(effEditIdle);
-    window.pump();
-    Sleep(10);
-  }
-}
-
 }  // namespace
-
-// [GUI thread] the host's only thread
-int runShot(const std::vector<std::string>& args) {
-  ShotOptions o;
-  std::string error;
-  if (!parseShotOptions(args, o, error)) {
-    std::fprintf(stderr, "tapir-host shot: %s\n", error.c_str());
-    printShotUsage();
-    return kExitUsage;
-  }
-  ShotWindow window;
-  HostSession session(44100.0, 512);
-  if (!session.open(o.plugin, error)) return fail(error);
-  if (!(session.effect()->flags & effFlagsHasEditor)) return fail("the plug-in has no editor");
-
-  return shootEditor(session, window, o);
-}
-
 }  // namespace host
 
 #else
@@ -288,10 +279,20 @@ namespace {
 // The host's side of the window system: one connection, one top-level window for the editor.
 class ShotWindow {
  public:
-  explicit ShotWindow(Display* d) : display(d) {}
+  ShotWindow() : display(XOpenDisplay(nullptr)) {}
   ~ShotWindow() {
+    if (!display) return;
     if (window) XDestroyWindow(display, window);
     XCloseDisplay(display);
+  }
+
+  // Whether the X server named by DISPLAY answered; else `why` says what to do.
+  bool ready(std::string& why) const {
+    if (display) return true;
+    const char* name = std::getenv("DISPLAY");
+    why = std::string("cannot open the X display '") + (name ? name : "") +
+          "': start an X server (Xvfb :99 &) and set DISPLAY";
+    return false;
   }
 
   bool create(int width, int height) {
@@ -358,7 +359,11 @@ class ShotWindow {
     return true;
   }
 
-  void sync() { XSync(display, False); }
+  // The window system's events, then 10 ms.
+  void settle() {
+    XSync(display, False);
+    usleep(10000);
+  }
   Window handle() const { return window; }
   void* parentHandle() const { return reinterpret_cast<void*>(window); }
   void press(int x, int y) { sendButton(ButtonPress, x, y); }
@@ -378,16 +383,14 @@ class ShotWindow {
   Window window = 0;
 };
 
-void idle(HostSession& session, ShotWindow& window, int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    session.dispatch(effEditIdle);
-    window.sync();
-    usleep(10000);
-  }
-}
-
 }  // namespace
+}  // namespace host
 
+#endif
+
+namespace host {
+
+// [GUI thread] the host's only thread
 int runShot(const std::vector<std::string>& args) {
   ShotOptions o;
   std::string error;
@@ -396,20 +399,12 @@ int runShot(const std::vector<std::string>& args) {
     printShotUsage();
     return kExitUsage;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    const char* name = std::getenv("DISPLAY");
-    return fail(std::string("cannot open the X display '") + (name ? name : "") +
-                "': start an X server (Xvfb :99 &) and set DISPLAY");
-  }
-  ShotWindow window(display);
+  ShotWindow window;
+  if (!window.ready(error)) return fail(error);
   HostSession session(44100.0, 512);
   if (!session.open(o.plugin, error)) return fail(error);
   if (!(session.effect()->flags & effFlagsHasEditor)) return fail("the plug-in has no editor");
-
   return shootEditor(session, window, o);
 }
 
 }  // namespace host
-
-#endif

@@ -1,9 +1,9 @@
 #include "host/WavFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace host {
 namespace {
@@ -26,13 +26,19 @@ void put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-struct Format {
-  uint16_t tag = 0;
-  uint16_t channels = 0;
-  uint32_t rate = 0;
-  uint16_t blockAlign = 0;
-  uint16_t bits = 0;
-};
+using Format = WavInput::Format;
+
+// Pieces of this many frames go from the file to the decoder: the input is read as it is played.
+constexpr size_t kPieceFrames = 16384;
+
+// Moves the file count bytes on; fseek takes a long, 32 bits on Windows, so in steps a long holds.
+bool skipBytes(std::FILE* file, uint64_t count) {
+  constexpr uint64_t kStep = 1u << 30;
+  for (; count > 0; count -= std::min(count, kStep)) {
+    if (std::fseek(file, static_cast<long>(std::min(count, kStep)), SEEK_CUR) != 0) return false;
+  }
+  return true;
+}
 
 bool parseFormat(const unsigned char* p, uint32_t size, Format& f, std::string& error) {
   if (size < 16) {
@@ -96,58 +102,85 @@ float decodeSample(const unsigned char* p, const Format& f) {
 
 }  // namespace
 
-bool readWav(const std::string& path, WavAudio& audio, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
+WavInput::~WavInput() {
+  if (file) std::fclose(file);
+}
+
+bool WavInput::open(const std::string& path, std::string& error) {
+  if (file) std::fclose(file);
+  format = Format{};
+  totalFrames = framesRead = 0;
+  file = std::fopen(path.c_str(), "rb");
+  if (!file) {
     error = "cannot open " + path;
     return false;
   }
-  // The whole file in one read, into a vector of its size (an input may be gigabytes long).
-  const std::streamoff fileSize = in.tellg();
-  std::vector<unsigned char> bytes(fileSize > 0 ? static_cast<size_t>(fileSize) : 0);
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+  if (findData(path, error)) return true;
+  std::fclose(file);
+  file = nullptr;
+  format = Format{};
+  totalFrames = 0;
+  return false;
+}
+
+// Walks the chunks up to the data, checking every size against what the file really holds, and
+// leaves the file at the first sample.
+bool WavInput::findData(const std::string& path, std::string& error) {
+  std::error_code sizeError;
+  const uintmax_t fileSize = std::filesystem::file_size(path, sizeError);
+  unsigned char header[12];
+  if (sizeError || fileSize < sizeof header || std::fread(header, 1, sizeof header, file) != sizeof header ||
+      std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
     error = path + " is not a WAV file (no RIFF/WAVE header)";
     return false;
   }
-  Format format;
   bool haveFormat = false;
-  const unsigned char* data = nullptr;
-  uint64_t dataSize = 0;
-  uint64_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const unsigned char* chunk = bytes.data() + at;
-    uint64_t size = le32(chunk + 4);
-    uint64_t available = bytes.size() - at - 8;
+  for (uint64_t at = sizeof header; at + 8 <= fileSize;) {
+    unsigned char chunk[8];
+    if (std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk) break;
+    const uint64_t size = le32(chunk + 4);
+    const uint64_t available = fileSize - at - 8;
+    uint64_t consumed = 0;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size > available || !parseFormat(chunk + 8, static_cast<uint32_t>(size), format, error)) {
+      unsigned char body[40] = {};  // what parseFormat looks at; the rest of a longer record is skipped
+      consumed = std::min<uint64_t>(size, sizeof body);
+      if (size > available || std::fread(body, 1, consumed, file) != consumed ||
+          !parseFormat(body, static_cast<uint32_t>(consumed), format, error)) {
         if (size > available) error = "format chunk runs past the end of the file";
         error = path + ": " + error;
         return false;
       }
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      data = chunk + 8;
-      dataSize = size < available ? size : available;  // a truncated file keeps what it has
-      break;
+      if (!haveFormat) break;
+      // A file cut short keeps the frames it has.
+      totalFrames = static_cast<size_t>(std::min(size, available) / format.blockAlign);
+      return true;
     }
+    if (!skipBytes(file, size + (size & 1) - consumed)) break;
     at += 8 + size + (size & 1);
   }
-  if (!haveFormat || !data) {
-    error = path + ": " + (haveFormat ? "no data chunk" : "no format chunk before the data");
-    return false;
+  error = path + ": " + (haveFormat ? "no data chunk" : "no format chunk before the data");
+  return false;
+}
+
+void WavInput::read(float* const* channelArrays, size_t count) {
+  const size_t bytesPerSample = format.bits / 8u;
+  size_t done = 0;
+  while (done < count && framesRead < totalFrames) {
+    const size_t wanted = std::min({count - done, totalFrames - framesRead, kPieceFrames});
+    piece.resize(wanted * format.blockAlign);
+    const size_t got = std::fread(piece.data(), 1, piece.size(), file) / format.blockAlign;
+    for (size_t c = 0; c < format.channels; ++c) {
+      const unsigned char* sample = piece.data() + c * bytesPerSample;
+      float* out = channelArrays[c] + done;
+      for (size_t i = 0; i < got; ++i, sample += format.blockAlign) out[i] = decodeSample(sample, format);
+    }
+    done += got;
+    framesRead += got;
+    if (got < wanted) totalFrames = framesRead;  // the file was cut short under us: the rest is silence
   }
-  size_t frames = static_cast<size_t>(dataSize / format.blockAlign);
-  size_t bytesPerSample = format.bits / 8;
-  audio.sampleRate = format.rate;
-  audio.channels.assign(format.channels, std::vector<float>(frames));
-  for (size_t i = 0; i < frames; ++i)
-    for (size_t c = 0; c < format.channels; ++c)
-      audio.channels[c][i] = decodeSample(data + i * format.blockAlign + c * bytesPerSample, format);
-  return true;
+  for (size_t c = 0; c < format.channels; ++c) std::fill(channelArrays[c] + done, channelArrays[c] + count, 0.0f);
 }
 
 WavWriter::~WavWriter() { discard(); }
@@ -177,6 +210,9 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t chan
     error = "cannot write " + path;
     return false;
   }
+  // The blocks are small and many: gather a megabyte of them per write to the file.
+  buffer.resize(1u << 20);
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   unsigned char header[58] = {};  // written again with the right sizes on commit
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
     error = "cannot write " + path;
@@ -188,17 +224,21 @@ bool WavWriter::open(const std::string& path, uint32_t sampleRate, uint16_t chan
 
 bool WavWriter::write(const float* interleaved, size_t frames, std::string& error) {
   size_t values = frames * channelCount;
-  scratch.resize(values * 4);
-  for (size_t i = 0; i < values; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, &interleaved[i], sizeof bits);
-    put32(&scratch[i * 4], bits);  // little-endian whatever the machine
-  }
   if ((framesWritten + frames) * channelCount * 4 > kMaxDataBytes) {
     error = "output too long for a WAV file";
     return false;
   }
-  if (std::fwrite(scratch.data(), 1, scratch.size(), file) != scratch.size()) {
+  const void* bytes = interleaved;
+  if constexpr (std::endian::native != std::endian::little) {
+    scratch.resize(values * 4);
+    for (size_t i = 0; i < values; ++i) {
+      uint32_t bits;
+      std::memcpy(&bits, &interleaved[i], sizeof bits);
+      put32(&scratch[i * 4], bits);
+    }
+    bytes = scratch.data();
+  }
+  if (std::fwrite(bytes, 4, values, file) != values) {
     error = "cannot write " + finalPath + " (disk full?)";
     return false;
   }

@@ -39,3 +39,5 @@ int32_t EffectControls::key(int32_t character) { return runKeyCommand(effect, ch
 float EffectControls::status(int32_t readOut) { return effect.getParameter(readOut); }
 
 double EffectControls::sampleRate() { return static_cast<double>(effect.getSampleRate()); }
+
+const char* EffectControls::fileRefusal() { return effect.processor().lastFileRefusal(); }

@@ -18,6 +18,7 @@ class EffectControls : public LooperControls {
   int32_t key(int32_t character) override;                                   // [GUI thread]
   float status(int32_t readOut) override;                                    // [any thread]
   double sampleRate() override;                                              // [any thread]
+  const char* fileRefusal() override;                                        // [any thread]
 
  private:
   LooperEffect& effect;

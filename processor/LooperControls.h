@@ -41,4 +41,8 @@ class LooperControls {
   virtual float status(int32_t readOut) = 0;
   // [any thread] The looper's sample rate, which sets the fade length in samples.
   virtual double sampleRate() = 0;
+  // [any thread] Why the last load or save of a loop was refused ("not a WAV file", "disk full",
+  // ...), or null when it went through, before any, or where the looper's refusals cannot be
+  // learnt. The text is the looper's own and stays valid.
+  virtual const char* fileRefusal() = 0;
 };

@@ -35,6 +35,9 @@ class PortControls : public LooperControls {
   int32_t key(int32_t character) override;
   float status(int32_t readOut) override;
   double sampleRate() override { return rate; }
+  // The plug-in refuses a file in its worker and tells only the host's log: no port carries the
+  // reason to this UI.
+  const char* fileRefusal() override { return nullptr; }
 
  private:
   void writePort(uint32_t port, float portValue);

@@ -40,6 +40,7 @@ class TableLooper : public LooperControls {
     return readOuts[readOut].load();
   }
   double sampleRate() override { return 48000.0; }
+  const char* fileRefusal() override { return nullptr; }
 };
 
 class BoundToATable : public ::testing::Test {

@@ -1,4 +1,4 @@
-// The window: 47 controls in painting order, each at its place with its tag, showing what the
+// The window: 48 controls in painting order, each at its place with its tag, showing what the
 // effect holds, after the first open and after a second one.
 #include <typeinfo>
 
@@ -63,6 +63,7 @@ const Place kLayout[] = {
     {"aboutScreen", Kind::splash, {117, 0, 287, 25}, 47},
     {"peakMeter", Kind::meter, {173, 38, 180, 93}, -1},
     {"positionBar", Kind::meter, {117, 111, 391, 117}, -1},
+    {"fileRefusalNote", Kind::label, {196, 98, 391, 109}, -1},
 };
 
 bool isKind(CView* v, Kind k) {

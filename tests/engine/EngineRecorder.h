@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "engine/EngineHost.h"
+#include "support/HostRecords.h"
 
 struct EngineRecorder : EngineHost {
-  struct Automation {
-    int32_t index;
-    float value;
-  };
-  struct Midi {
-    uint8_t status, data1, data2, data3;
-    int32_t deltaFrames;
-    uint32_t atBlock;  // number of blocks processed when it was sent
-  };
+  using Automation = host_records::Automation;
+  using Midi = host_records::Midi;
 
   std::optional<TimeLine> hostTime;  // the host's time line (none: the host gives none)
   std::vector<Automation> automation;

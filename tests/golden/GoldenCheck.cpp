@@ -30,14 +30,14 @@ void keepAsLastPass(const fs::path& folder, const fs::path& lastPass) {
   fs::rename(folder, lastPass);
 }
 
+}  // namespace
+
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 std::string checkRender(const GoldenCase& c, const fs::path& folder, const fs::path& expectedDir,
                         const fs::path& lastPass, bool update) {

@@ -12,6 +12,9 @@ namespace golden {
 
 inline const std::string kLogName = "log.txt";
 
+// A whole file as bytes (empty when it cannot be read).
+std::string readText(const std::filesystem::path& path);
+
 // The output and every WAV the render saved (not the input), and the log in groups of
 // `linesPerHash` lines (0: as many as its length calls for).
 Fingerprint fingerprintRender(const std::filesystem::path& folder, size_t linesPerHash);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GoldenCheck.h"
+#include "GoldenTest.h"
 #include "engine/ParameterIds.h"
 #include "host/Commands.h"
 #include "host/HostSession.h"
@@ -24,15 +25,10 @@
 #include "processor/LooperProcessor.h"
 
 namespace golden {
-
-void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
-
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = TAPIR_SOURCE_DIR;
-const fs::path kGoldenDir = kSourceDir / "tests" / "golden";
 const fs::path kWorkDir = fs::path(TAPIR_BINARY_DIR) / "tests" / "golden-processor";
 
 // A LooperProcessor as a render target. Calls come in the order the effect makes them when
@@ -141,25 +137,12 @@ class ProcessorTarget : public host::RenderTarget, private ProcessorHost {
   bool beatSampleLoadTried = false;
 };
 
-std::vector<GoldenCase> allCases() {
-  try {
-    return readCaseTable(kGoldenDir / "cases.txt");
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << e.what();
-    return {};
-  }
-}
-
 // Renders the case into `folder` (the working directory while it runs, as for tapir-host, so
 // that the log names the files the script saves as tapir-host does).
 int render(const GoldenCase& c, const fs::path& folder) {
-  fs::remove_all(folder);
-  fs::create_directories(folder / "out");  // the demo saves its loop into out/
-  writeInput(c, folder / "in.wav", TAPIR_DEMO_INPUT_PATH);
-  std::vector<std::string> args = {"in-process", "--in", "in.wav", "--out", "out.wav",
-                                   "--script", (kSourceDir / c.script).string(), "--rate", std::to_string(c.rate),
-                                   "--block", std::to_string(c.block), "--log", kLogName};
-  args.insert(args.end(), c.options.begin(), c.options.end());
+  prepareRenderFolder(c, folder);
+  std::vector<std::string> args = renderArguments(c);
+  args.insert(args.begin(), "in-process");
   fs::path before = fs::current_path();
   fs::current_path(folder);
   int status = host::renderThrough(
@@ -180,16 +163,11 @@ TEST_P(ProcessorRender, GivesTheLibrarysBytes) {
   const GoldenCase& c = GetParam();
   fs::path folder = kWorkDir / "run" / c.name;
   ASSERT_EQ(render(c, folder), host::kExitOk);
-  std::string report = checkRender(c, folder, kGoldenDir / "expected", kWorkDir / "last" / c.name, false);
+  std::string report = checkRender(c, folder, goldenDir() / "expected", kWorkDir / "last" / c.name, false);
   if (!report.empty()) ADD_FAILURE() << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProcessorRender, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& row) {
-                           std::string name = row.param.name;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessorRender, ::testing::ValuesIn(goldenCases()), testNameOf);
 
 }  // namespace
 }  // namespace golden

@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "plugin/LooperEffect.h"
+#include "support/HostRecords.h"
 #include "vst/VstAbi.h"
 
 struct FakeHost {
-  struct Automation {
-    int32_t index;
-    float value;
-  };
-  struct Midi {
-    uint8_t status, data1, data2, data3;
-    int32_t deltaFrames;
-    uint32_t atBlock;  // number of blocks processed when it was sent
-  };
+  using Automation = host_records::Automation;
+  using Midi = host_records::Midi;
 
   intptr_t version = 2400;                 // answer to audioMasterVersion (0: a host too old)
   std::optional<VstTimeInfo> hostTime;      // answer to audioMasterGetTime (none: null)
