@@ -121,6 +121,7 @@ void Lv2Looper::run(uint32_t frames) {
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
     notifyOpen = lv2_atom_forge_sequence_head(&forge, &notifyFrame, 0) != 0;
   }
+  tellFileOutcome();
   blockOffset = 0;
   if (adoptPortsAtNextRun) adoptPortValues();
   else takePortWrites();
@@ -248,6 +249,28 @@ void Lv2Looper::writeReadOuts() {
     if (readOuts[port]) *readOuts[port] = processor->getParameter(static_cast<int32_t>(port));
   if (readOuts[lv2port::kBeatsOut]) *readOuts[lv2port::kBeatsOut] = static_cast<float>(processor->status.beats.load());
   if (readOuts[lv2port::kTempoOut]) *readOuts[lv2port::kTempoOut] = static_cast<float>(processor->status.bpm.load());
+}
+
+// A load or save of a loop has ended since the last run (in the worker, or a restore): the UI is
+// told why it was refused, or "" when it went through, as a patch:Set at the block's start. A
+// notify buffer without room for it tells it at a later run.
+void Lv2Looper::tellFileOutcome() {
+  const uint32_t outcomes = processor->fileOutcomes();
+  if (!notifyOpen || outcomes == fileOutcomesTold) return;
+  const char* refusal = processor->lastFileRefusal();
+  const char* text = refusal ? refusal : "";
+  const auto length = static_cast<uint32_t>(std::strlen(text));
+  const uint32_t room = 128 + length;  // the event, the object and its two properties, padded
+  if (forge.size - forge.offset < room) return;
+  LV2_Atom_Forge_Frame object;
+  lv2_atom_forge_frame_time(&forge, 0);
+  lv2_atom_forge_object(&forge, &object, 0, uris.patchSet);
+  lv2_atom_forge_key(&forge, uris.patchProperty);
+  lv2_atom_forge_urid(&forge, uris.fileRefusal);
+  lv2_atom_forge_key(&forge, uris.patchValue);
+  lv2_atom_forge_string(&forge, text, length);
+  lv2_atom_forge_pop(&forge, &object);
+  fileOutcomesTold = outcomes;
 }
 
 const TimeLine* Lv2Looper::hostTimeLine() {

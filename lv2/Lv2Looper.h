@@ -68,6 +68,7 @@ class Lv2Looper : private ProcessorHost {
   void takePosition(const LV2_Atom_Object& object);
   void takeFileRequest(const LV2_Atom_Object& object);
   void writeReadOuts();
+  void tellFileOutcome();
   void applyRestoredValues(const float* values, uint32_t count);
   bool loadLoopWhileStopped(const char* path);
 
@@ -93,6 +94,7 @@ class Lv2Looper : private ProcessorHost {
   LV2_Atom_Forge forge{};
   LV2_Atom_Forge_Frame notifyFrame{};
   bool notifyOpen = false;
+  uint32_t fileOutcomesTold = 0;  // the processor's count of loop-file outcomes, as last told
   uint32_t blockOffset = 0;  // where the current piece of the block starts
   int64_t samplesRun = 0;    // samples run since instantiation, at the current piece's start
   HostPosition position;

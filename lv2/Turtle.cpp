@@ -150,7 +150,9 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
   t << "<" << kLoadLoopUri << ">\n    a lv2:Parameter ;\n    rdfs:label \"Load loop\" ;\n"
     << "    rdfs:range atom:Path .\n\n"
     << "<" << kSaveLoopUri << ">\n    a lv2:Parameter ;\n    rdfs:label \"Save loop\" ;\n"
-    << "    rdfs:range atom:Path .\n\n";
+    << "    rdfs:range atom:Path .\n\n"
+    << "<" << kFileRefusalUri << ">\n    a lv2:Parameter ;\n    rdfs:label \"File refusal\" ;\n"
+    << "    rdfs:range atom:String .\n\n";
   t << "<" << kPluginUri << ">\n"
     << "    a lv2:DelayPlugin ;\n"
     << "    doap:name \"Curly Tapir\" ;\n"
@@ -160,6 +162,7 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
     << "    lv2:optionalFeature lv2:hardRTCapable , work:schedule , opts:options ;\n"
     << "    lv2:extensionData state:interface , work:interface ;\n"
     << "    patch:writable <" << kLoadLoopUri << "> , <" << kSaveLoopUri << "> ;\n"
+    << "    patch:readable <" << kFileRefusalUri << "> ;\n"
     << "    ui:ui <" << kUiUri << "> ;\n"
     << "    lv2:port\n";
   for (int32_t i = 0; i < static_cast<int32_t>(parameters.size()); ++i) {
@@ -195,6 +198,8 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
   for (int32_t n = 0; n < lv2port::kNumOutputPorts; ++n)
     t << " ;\n    ui:portNotification [ ui:plugin <" << kPluginUri << "> ; lv2:symbol "
       << quoted(lv2port::outputPort(n).symbol) << " ; ui:protocol ui:floatProtocol ]";
+  t << " ;\n    ui:portNotification [ ui:plugin <" << kPluginUri << "> ; lv2:symbol \"notify\" ; "
+    << "ui:protocol atom:eventTransfer ]";
   t << " .\n";
   return t.str();
 }

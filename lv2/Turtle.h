@@ -15,6 +15,9 @@ constexpr const char* kLoadLoopUri = "urn:curly-tapir:looper#loadLoop";
 constexpr const char* kSaveLoopUri = "urn:curly-tapir:looper#saveLoop";
 constexpr const char* kStateLoopUri = "urn:curly-tapir:looper#loop";
 constexpr const char* kStateValuesUri = "urn:curly-tapir:looper#parameterValues";
+// Why the last load or save of a loop was refused ("" when it went through): told as a patch:Set
+// on the notify port after each one, for the UI to show.
+constexpr const char* kFileRefusalUri = "urn:curly-tapir:looper#fileRefusal";
 
 constexpr const char* kBinary = "CurlyTapir.so";
 constexpr const char* kUiBinary = "CurlyTapirUI.so";

@@ -12,12 +12,12 @@
 
 struct LooperUris {
   LV2_URID atomBlank, atomObject, atomSequence, atomFloat, atomDouble, atomInt, atomLong, atomPath, atomUrid,
-      atomVector, atomEventTransfer;
+      atomVector, atomString, atomEventTransfer;
   LV2_URID midiEvent;
   LV2_URID timePosition, timeFrame, timeSpeed, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar,
       timeBeatsPerMinute;
   LV2_URID patchSet, patchProperty, patchValue;
-  LV2_URID loadLoop, saveLoop, stateLoop, stateValues;
+  LV2_URID loadLoop, saveLoop, stateLoop, stateValues, fileRefusal;
 
   explicit LooperUris(const LV2_URID_Map* map) {
     auto m = [&](const char* uri) { return map->map(map->handle, uri); };
@@ -31,6 +31,7 @@ struct LooperUris {
     atomPath = m(LV2_ATOM__Path);
     atomUrid = m(LV2_ATOM__URID);
     atomVector = m(LV2_ATOM__Vector);
+    atomString = m(LV2_ATOM__String);
     atomEventTransfer = m(LV2_ATOM__eventTransfer);
     midiEvent = m(LV2_MIDI__MidiEvent);
     timePosition = m(LV2_TIME__Position);
@@ -49,5 +50,6 @@ struct LooperUris {
     saveLoop = m(lv2turtle::kSaveLoopUri);
     stateLoop = m(lv2turtle::kStateLoopUri);
     stateValues = m(lv2turtle::kStateValuesUri);
+    fileRefusal = m(lv2turtle::kFileRefusalUri);
   }
 };

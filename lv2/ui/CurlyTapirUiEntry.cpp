@@ -67,10 +67,14 @@ void cleanup(LV2UI_Handle handle) {
 }
 
 // [GUI thread] A control port's value: kept for the controls, and a parameter shown by the editor
-// as a write of the looper's value.
+// as a write of the looper's value. The plug-in's notify events go to the controls.
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-  if (format != 0 || size != sizeof(float)) return;
   auto* ui = static_cast<LooperUi*>(handle);
+  if (format != 0) {
+    ui->controls->atomEvent(port, format, size, buffer);
+    return;
+  }
+  if (size != sizeof(float)) return;
   float portValue = *static_cast<const float*>(buffer);
   ui->controls->portEvent(port, portValue);
   if (port < static_cast<uint32_t>(kNumParameters)) {

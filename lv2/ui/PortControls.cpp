@@ -1,5 +1,8 @@
 #include "lv2/ui/PortControls.h"
 
+#include <lv2/atom/util.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,22 @@ PortControls::PortControls(LV2UI_Write_Function writer, LV2UI_Controller owner, 
 
 void PortControls::portEvent(uint32_t port, float portValue) {
   if (port < lv2port::kNumPorts) ports[port].store(portValue, std::memory_order_relaxed);
+}
+
+void PortControls::atomEvent(uint32_t port, uint32_t format, uint32_t size, const void* buffer) {
+  if (port != lv2port::kAtomOut || format != uris.atomEventTransfer || size < sizeof(LV2_Atom)) return;
+  const auto* atom = static_cast<const LV2_Atom*>(buffer);
+  if (atom->type != uris.atomObject || lv2_atom_total_size(atom) > size) return;
+  const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
+  if (object->body.otype != uris.patchSet) return;
+  const LV2_Atom *property = nullptr, *value = nullptr;
+  lv2_atom_object_get(object, uris.patchProperty, &property, uris.patchValue, &value, 0);
+  if (!property || property->type != uris.atomUrid || !value || value->type != uris.atomString) return;
+  if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != uris.fileRefusal) return;
+  const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+  const size_t length = strnlen(text, std::min<size_t>(value->size, sizeof refusal - 1));
+  std::memcpy(refusal, text, length);
+  refusal[length] = '\0';
 }
 
 void PortControls::idle() {

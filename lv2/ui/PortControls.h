@@ -23,6 +23,9 @@ class PortControls : public LooperControls {
 
   // [GUI thread] A port's value from the host (a control port's float).
   void portEvent(uint32_t port, float value);
+  // [GUI thread] An event the plug-in sent on its notify port (`format` atom:eventTransfer): a
+  // patch:Set of its file refusal is kept for fileRefusal(); anything else is let be.
+  void atomEvent(uint32_t port, uint32_t format, uint32_t size, const void* buffer);
   // [GUI thread] Ends the button presses of the last idle: a button port goes back to 0 only after
   // the plug-in has had a block to see it pressed.
   void idle();
@@ -35,9 +38,8 @@ class PortControls : public LooperControls {
   int32_t key(int32_t character) override;
   float status(int32_t readOut) override;
   double sampleRate() override { return rate; }
-  // The plug-in refuses a file in its worker and tells only the host's log: no port carries the
-  // reason to this UI.
-  const char* fileRefusal() override { return nullptr; }
+  // [GUI thread] As the plug-in last told it on its notify port (nothing before it has told any).
+  const char* fileRefusal() override { return refusal[0] ? refusal : nullptr; }
 
  private:
   void writePort(uint32_t port, float portValue);
@@ -51,4 +53,5 @@ class PortControls : public LooperControls {
   double rate;
   std::array<std::atomic<float>, lv2port::kNumPorts> ports{};
   std::vector<uint32_t> pressed;  // button ports to release at the next idle
+  char refusal[256] = {};         // "" when the last load or save went through
 };

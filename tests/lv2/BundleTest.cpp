@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltBundle.h"
 #include "lv2/PortLayout.h"
 #include "lv2/PortMapping.h"
 #include "lv2/Turtle.h"
@@ -59,17 +60,7 @@ VstParameters readVstLibrary() {
 
 class Bundle : public ::testing::Test {
  protected:
-  void SetUp() override {
-    world = lilv_world_new();
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, TAPIR_LV2_BUNDLE "/");
-    lilv_world_load_bundle(world, bundle);
-    lilv_node_free(bundle);
-    LilvNode* uri = lilv_new_uri(world, lv2turtle::kPluginUri);
-    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    lilv_node_free(uri);
-    ASSERT_NE(plugin, nullptr) << "no " << lv2turtle::kPluginUri << " in " << TAPIR_LV2_BUNDLE;
-  }
-  void TearDown() override { lilv_world_free(world); }
+  void SetUp() override { ASSERT_NE(plugin, nullptr) << "no " << lv2turtle::kPluginUri << " in " << TAPIR_LV2_BUNDLE; }
 
   const LilvPort* port(uint32_t index) const { return lilv_plugin_get_port_by_index(plugin, index); }
   bool is(uint32_t index, const char* classUri) const {
@@ -91,8 +82,9 @@ class Bundle : public ::testing::Test {
     return text;
   }
 
-  LilvWorld* world = nullptr;
-  const LilvPlugin* plugin = nullptr;
+  BuiltBundle lv2;
+  LilvWorld* world = lv2.world;
+  const LilvPlugin* plugin = lv2.plugin;
 };
 
 TEST_F(Bundle, ParameterPortsAreTheVstParametersInTheirUnits) {

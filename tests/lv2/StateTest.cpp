@@ -1,9 +1,11 @@
 // The plug-in's state through lilv, as a host saves and restores a session: the loop comes back
 // sample for sample (a second save writes the same file), and the restore presses neither Record
-// nor Play: a looper saved while paused comes back paused, its record lamp dark.
+// nor Play: a looper saved while paused comes back paused, its record lamp dark. A loop file it
+// refuses is told to the UI through the notify port.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -19,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "BuiltBundle.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Turtle.h"
+#include "lv2/ui/PortControls.h"
 
 namespace {
 
@@ -78,6 +82,27 @@ struct Instance {
   void stop() {
     lilv_instance_deactivate(instance);
     active = false;
+  }
+  // A first take from a record press to the play command, which closes it on whole beats.
+  void recordATake() {
+    for (int b = 0; b < 400; ++b) {
+      if (b == 20) controls[kRecord] = 1.0f;
+      if (b == 300) controls[kPlay] = 1.0f;
+      block(b < 320);
+    }
+  }
+  // Hands what the last block sent on the notify port to a UI, as a host does; counts the
+  // objects among it (the notices, not the metronome's MIDI notes).
+  int tellUi(PortControls& ui, Urids& urids) const {
+    auto urid = [&](const char* uri) { return urids.map.map(urids.map.handle, uri); };
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atomOut.data());
+    if (sequence->atom.type != urid(LV2_ATOM__Sequence)) return 0;
+    int objects = 0;
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+      ui.atomEvent(lv2port::kAtomOut, urid(LV2_ATOM__eventTransfer), lv2_atom_total_size(&event->body), &event->body);
+      objects += event->body.type == urid(LV2_ATOM__Object) ? 1 : 0;
+    }
+    return objects;
   }
   // One block of noise (or silence); a button port set before it is back at 0 after it.
   void block(bool withInput) {
@@ -161,17 +186,9 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
   fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-state";
   fs::remove_all(scratch);
   Urids urids;
-  struct World {  // freed after every instance made from it
-    LilvWorld* world = lilv_world_new();
-    ~World() { lilv_world_free(world); }
-  } lilv;
-  LilvWorld* world = lilv.world;
-  LilvNode* bundle = lilv_new_file_uri(world, nullptr, TAPIR_LV2_BUNDLE "/");
-  lilv_world_load_bundle(world, bundle);
-  lilv_node_free(bundle);
-  LilvNode* uri = lilv_new_uri(world, lv2turtle::kPluginUri);
-  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-  lilv_node_free(uri);
+  BuiltBundle lv2;
+  LilvWorld* world = lv2.world;
+  const LilvPlugin* plugin = lv2.plugin;
   ASSERT_NE(plugin, nullptr);
   uint32_t floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
 
@@ -180,12 +197,7 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
     Instance first(world, plugin, urids);
     first.floatType = floatType;
     first.start();
-    // A first take from a record press to the play command, which closes it on whole beats.
-    for (int b = 0; b < 400; ++b) {
-      if (b == 20) first.controls[kRecord] = 1.0f;
-      if (b == 300) first.controls[kPlay] = 1.0f;
-      first.block(b < 320);
-    }
+    first.recordATake();
     EXPECT_GT(first.outputPeak(), 0.0f) << "the loop plays";
     first.controls[kUnpauseIsPlay] = 1.0f;  // an unpause would restart the loop...
     first.controls[kPause] = 1.0f;          // ...and the looper is saved paused
@@ -227,6 +239,48 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
     peak = std::max(peak, second.outputPeak());
   }
   EXPECT_GT(peak, 0.0f);
+}
+
+// A session whose loop file is no WAV file any more: the restore refuses it, the next block tells
+// the UI why (once), and a restore that loads a loop tells it that all is well again.
+TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
+  fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-refusal";
+  fs::remove_all(scratch);
+  Urids urids;
+  BuiltBundle lv2;
+  ASSERT_NE(lv2.plugin, nullptr);
+  const LV2_URID floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
+  {
+    Instance first(lv2.world, lv2.plugin, urids);
+    first.floatType = floatType;
+    first.start();
+    first.recordATake();
+    first.stop();
+    first.save(urids, scratch / "good");
+  }
+  fs::copy(scratch / "good", scratch / "broken", fs::copy_options::recursive);
+  std::ofstream(scratch / "broken" / "loop.wav", std::ios::trunc) << "no recording here\n";
+
+  PortControls ui([](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, &urids.map, kRate);
+  Instance second(lv2.world, lv2.plugin, urids);
+  second.floatType = floatType;
+  second.start();
+  second.block(false);
+  second.tellUi(ui, urids);
+  EXPECT_EQ(ui.fileRefusal(), nullptr) << "nothing refused yet";
+
+  second.restore(urids, scratch / "broken");
+  second.block(false);
+  EXPECT_EQ(second.tellUi(ui, urids), 1);
+  EXPECT_STREQ(ui.fileRefusal(), "not a WAV file");
+  second.block(false);
+  EXPECT_EQ(second.tellUi(ui, urids), 0) << "told once";
+  EXPECT_STREQ(ui.fileRefusal(), "not a WAV file");
+
+  second.restore(urids, scratch / "good");
+  second.block(false);
+  EXPECT_EQ(second.tellUi(ui, urids), 1);
+  EXPECT_EQ(ui.fileRefusal(), nullptr);
 }
 
 }  // namespace
