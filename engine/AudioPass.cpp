@@ -4,12 +4,14 @@
 // transitions (beat boundary, loop wrap) live in their own functions.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/BlockSettings.h"
 #include "engine/Metronome.h"
 #include "engine/NoiseTables.h"
 #include "engine/RampGain.h"
 #include "engine/LooperEngine.h"
+#include "engine/SteadyPass.h"
 
 namespace {
 
@@ -34,6 +36,27 @@ inline uint32_t stepHead(uint32_t head, int32_t direction, uint32_t loopSize) {
 }
 
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The seam fade's countdown for the sample at loopCursor, in reverse "Immediate" only: the record
+// gain fades out towards the loop's end and in again from its start.
+inline uint32_t seamFadeAt(bool seamFade, uint32_t loopCursor, uint32_t loopSize, uint32_t fadeLength) {
+  if (!seamFade) return 0;
+  const uint32_t remaining = loopSize - loopCursor;
+  if (remaining < fadeLength) return remaining;
+  if (loopCursor + 2 < fadeLength) return loopCursor + 3;
+  return 0;
+}
+
+// How many frames a head inside the loop runs before it wraps.
+inline uint32_t headRoom(uint32_t head, int32_t direction, uint32_t loopSize) {
+  return direction >= 0 ? loopSize - head : head + 1;
+}
+
+// Where a head that stays inside the loop stands after `frames` frames.
+inline uint32_t headAfter(uint32_t head, int32_t direction, uint32_t loopSize, uint32_t frames) {
+  const uint32_t last = direction >= 0 ? head + (frames - 1) : head - (frames - 1);
+  return stepHead(last, direction, loopSize);
+}
 
 }  // namespace
 
@@ -185,6 +208,19 @@ struct LoopHeads {
     preBufferDirection = s.preBufferDirection;
     keep = (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
   }
+  // Where the frame-by-frame pass would leave the heads and counters after a steady stretch of
+  // `frames` (see steadyFramesFrom), `captured` of them captured, the click playing all through
+  // or not at all.
+  void passSteadily(uint32_t frames, uint32_t captured, bool clicking, bool seamFade) {
+    time += frames;
+    loopCursor += frames;
+    cursor = headAfter(cursor, bufferDirection, loopSize, frames);
+    preCursor = headAfter(preCursor, preBufferDirection, loopSize, frames);
+    captureIndex += captured;
+    if (clicking) metPos += frames;
+    fadeLoop = seamFadeAt(seamFade, loopCursor, loopSize, fadeLength);
+    noisePos = noisePos + frames >= NoiseTables::kSize ? 0 : noisePos + frames;
+  }
   void store(LoopState& s) const {
     s.TIME = time;
     s.cursor = cursor;
@@ -201,6 +237,27 @@ struct LoopHeads {
     s.metPos = metPos;
   }
 };
+
+// How many of the next `frames` frames make a steady stretch (see SteadyPass.h): up to the next
+// beat boundary, loop wrap, head wrap or end of the noise table, while no fade or catch-up is in
+// motion and the click plays all through or not at all. 0 where that is fewer than four frames.
+uint32_t steadyFramesFrom(const LoopHeads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
+                          uint32_t clickLength, uint32_t frames) {
+  if ((h.recordFadeIn | h.recordFadeOut | h.fadeLoop) != 0 || (capturing && h.catchUpCount > 0)) return 0;
+  if (h.loopCursor + 1 >= h.loopSize || h.cursor >= h.loopSize || h.preCursor >= h.loopSize) return 0;
+  uint32_t n = std::min(frames, h.loopSize - 1 - h.loopCursor);  // the wrap's frame is not steady
+  if (s.beatsSeen) n = beatPhase == 0 ? 0 : std::min(n, s.beatLength - beatPhase);
+  n = std::min({n, headRoom(h.cursor, h.bufferDirection, h.loopSize),
+                headRoom(h.preCursor, h.preBufferDirection, h.loopSize), NoiseTables::kSize - h.noisePos});
+  if (h.metPos < clickLength) n = std::min(n, clickLength - h.metPos);
+  if (s.seamFade) {
+    // The seam countdown, set after every frame but the last, must stay 0: it is, from three
+    // frames short of the fade's length into the loop until the fade's length before its end.
+    if (h.loopCursor + 3 < h.fadeLength || h.loopSize - h.loopCursor < h.fadeLength) return 0;
+    n = std::min(n, h.loopSize - h.fadeLength - h.loopCursor + 1);
+  }
+  return n >= 4 ? n : 0;
+}
 
 template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
@@ -237,6 +294,44 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   uint32_t beatPhase = h.loopCursor % beatLength;
 
   for (int32_t i = 0; i < frames; ++i) {
+    // Where nothing timed happens for a while, those frames go four at a time.
+    if (const uint32_t stretch =
+            steadyFramesFrom(h, beatPhase, s, capturing, clickLength, static_cast<uint32_t>(frames - i))) {
+      const uint32_t captured = capturing && h.captureIndex < captureEnd ? std::min(stretch, captureEnd - h.captureIndex) : 0;
+      const bool clicking = h.metPos < clickLength;
+      const int32_t loopStep = h.bufferDirection >= 0 ? 1 : -1, takeStep = h.preBufferDirection >= 0 ? 1 : -1;
+      const SteadyStretch steady = {
+          .input = {inputL + i, inputR + i},
+          .output = {outputL + i, outputR + i, outputClick + i},
+          .addToOutputs = std::is_same_v<Output, AddToOutput>,
+          .loop = {{loopL + h.cursor, loopStep}, {loopR + h.cursor, loopStep}},
+          .take = {{preL + h.preCursor, takeStep}, {preR + h.preCursor, takeStep}},
+          .capture = {captured ? captureL + h.captureIndex : nullptr, captured ? captureR + h.captureIndex : nullptr},
+          .captured = captured,
+          .noise = {noise + h.noisePos, noise + (kLastNoise - h.noisePos)},
+          .denormalGuard = denormalGuard + h.noisePos,
+          .click = {clicking ? clickSample[0] + h.metPos : nullptr, clicking ? clickSample[1] + h.metPos : nullptr},
+          .clickInMains = clickInMains,
+          .feedBack = feedBack,
+          .takeIn = static_cast<float>(h.usePreBuffer),
+          .keep = h.keep,
+          .recordGain = recordGain(h.fadeLength, h.isRecording, 0, 0, 0),
+          .slope = slope,
+          .inVolume = inVolume,
+          .loopVolume = loopVolume,
+          .dryVolume = dryVolume,
+          .clickGain = clickGain,
+          .meterLoop = static_cast<float>(h.useBuffer),
+          .filter = {&filterL, &filterR},
+          .peak = &peak,
+      };
+      runSteadyStretch(steady, stretch);
+      h.passSteadily(stretch, captured, clicking, seamFade);
+      beatPhase = (beatPhase + stretch) % beatLength;
+      i += static_cast<int32_t>(stretch) - 1;
+      continue;
+    }
+
     const float inL = finiteOrSilence(inputL[i]);
     const float inR = finiteOrSilence(inputR[i]);
 
@@ -327,14 +422,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
     if (h.recordFadeOut > 0) --h.recordFadeOut;
 
     // 13. Seam fade for the next sample, in reverse "Immediate" only.
-    if (seamFade) {
-      const uint32_t remaining = h.loopSize - h.loopCursor;
-      if (remaining < h.fadeLength) h.fadeLoop = remaining;
-      else if (h.loopCursor + 2 < h.fadeLength) h.fadeLoop = h.loopCursor + 3;
-      else h.fadeLoop = 0;
-    } else {
-      h.fadeLoop = 0;
-    }
+    h.fadeLoop = seamFadeAt(seamFade, h.loopCursor, h.loopSize, h.fadeLength);
 
     // 14. Noise position.
     if (++h.noisePos >= NoiseTables::kSize) h.noisePos = 0;

@@ -1,0 +1,157 @@
+#include "engine/SteadyPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The stages below are written once for a single frame (float) and, where SSE2 is there, for four
+// frames (Four). Both spell out every float operation of the frame-by-frame pass in its order:
+// (a·b)·c is not a·(b·c) in floating point, so no expression is regrouped. They are forced inline
+// into the one loop, where the block's gains and pointers stay in registers.
+
+template <class T>
+struct Frames;
+
+// One frame of a run from frame i on.
+template <>
+struct Frames<float> {
+  static float load(const float* at, int32_t step, uint32_t i) { return at[static_cast<ptrdiff_t>(i) * step]; }
+  static void store(float* at, int32_t step, uint32_t i, float v) { at[static_cast<ptrdiff_t>(i) * step] = v; }
+  // The frame to `at` when count is above 0.
+  static void storeFirst(float* at, float v, uint32_t count) {
+    if (count > 0) *at = v;
+  }
+  static float finiteOrSilence(float x) { return std::isfinite(x) ? x : 0.0f; }
+};
+
+#if defined(__SSE2__)
+struct Four {
+  __m128 v;
+};
+Four operator+(Four a, Four b) { return {_mm_add_ps(a.v, b.v)}; }
+Four operator*(Four a, float b) { return {_mm_mul_ps(a.v, _mm_set1_ps(b))}; }
+Four operator*(float a, Four b) { return {_mm_mul_ps(_mm_set1_ps(a), b.v)}; }
+
+// Four frames of a run from frame i on, in frame order: a backward run holds them in memory the
+// other way round.
+template <>
+struct Frames<Four> {
+  static Four load(const float* at, int32_t step, uint32_t i) {
+    if (step > 0) return {_mm_loadu_ps(at + i)};
+    const __m128 memory = _mm_loadu_ps(at - i - 3);
+    return {_mm_shuffle_ps(memory, memory, _MM_SHUFFLE(0, 1, 2, 3))};
+  }
+  static void store(float* at, int32_t step, uint32_t i, Four v) {
+    if (step > 0) return _mm_storeu_ps(at + i, v.v);
+    _mm_storeu_ps(at - i - 3, _mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(0, 1, 2, 3)));
+  }
+  // The first min(count, 4) frames to `at`.
+  static void storeFirst(float* at, Four v, uint32_t count) {
+    if (count >= 4) return _mm_storeu_ps(at, v.v);
+    float lanes[4];
+    _mm_storeu_ps(lanes, v.v);
+    std::copy_n(lanes, count, at);
+  }
+  // Not a number or infinite: silence (a magnitude below infinity keeps the sample).
+  static Four finiteOrSilence(Four x) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x.v);
+    return {_mm_and_ps(x.v, _mm_cmplt_ps(magnitude, _mm_set1_ps(INFINITY)))};
+  }
+};
+#endif
+
+// The recursions, a frame at a time in frame order: the filtered loop under the play head for the
+// frames from i on (one or four of them). Left and right go side by side, so that each waits on
+// its own previous sample while the other computes.
+void filterLoop(const SteadyStretch& s, LowPassFilter& left, LowPassFilter& right, uint32_t i, float& filteredLeft,
+                float& filteredRight) {
+  filteredLeft = left.next(Frames<float>::load(s.loop[0].at, s.loop[0].step, i));
+  filteredRight = right.next(Frames<float>::load(s.loop[1].at, s.loop[1].step, i));
+}
+
+#if defined(__SSE2__)
+// The four results are gathered in registers: going through memory, four single stores read back
+// as one load would wait for the stores to drain.
+void filterLoop(const SteadyStretch& s, LowPassFilter& left, LowPassFilter& right, uint32_t i, Four& filteredLeft,
+                Four& filteredRight) {
+  float l[4], r[4];
+  for (uint32_t k = 0; k < 4; ++k) filterLoop(s, left, right, i + k, l[k], r[k]);
+  filteredLeft = {_mm_setr_ps(l[0], l[1], l[2], l[3])};
+  filteredRight = {_mm_setr_ps(r[0], r[1], r[2], r[3])};
+}
+#endif
+
+// Everything but the recursions, for one channel and the frames from i on (one or four of them):
+// the loop rewritten, the input recorded and captured,
+// the main output. Answers the beat sample's frames as played (0 while it is silent); `loop` and
+// `take` get what was written under the heads, for the level meter.
+template <class T>
+[[gnu::always_inline]] inline T mixChannel(const SteadyStretch& s, int c, uint32_t i, T filtered, T& loop, T& take) {
+  using F = Frames<T>;
+  const T in = F::finiteOrSilence(F::load(s.input[c], 1, i));
+  loop = (filtered * s.feedBack + s.takeIn * F::load(s.take[c].at, s.take[c].step, i)) * s.keep;
+  F::store(s.loop[c].at, s.loop[c].step, i, loop);
+  const T record = F::load(s.noise[c], c == 0 ? 1 : -1, i) * s.slope * 0.0125f + in * s.inVolume;
+  if (i < s.captured) F::storeFirst(s.capture[c] + i, record, s.captured - i);
+  take = F::load(s.denormalGuard, 1, i) + s.recordGain * record;
+  F::store(s.take[c].at, s.take[c].step, i, take);
+  T out = loop * s.loopVolume + in * s.dryVolume;
+  T beat{};
+  if (s.click[c]) {
+    beat = F::load(s.click[c], 1, i) * s.clickGain;
+    if (s.clickInMains) out = out + beat;
+  }
+  if (s.addToOutputs) out = F::load(s.output[c], 1, i) + out;
+  F::store(s.output[c], 1, i, out);
+  return beat;
+}
+
+// The level meter, left channel: where loop + take exceeds the peak it takes the weighted sum.
+void meter(float loop, float take, const SteadyStretch& s, float& peak) {
+  if (loop + take > peak) peak = s.meterLoop * loop + s.takeIn * take;
+}
+
+#if defined(__SSE2__)
+// Four frames in their order; mostly none of them exceeds the peak, which one comparison shows.
+void meter(Four loop, Four take, const SteadyStretch& s, float& peak) {
+  if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(loop.v, take.v), _mm_set1_ps(peak))) == 0) return;
+  float loops[4], takes[4];
+  _mm_storeu_ps(loops, loop.v);
+  _mm_storeu_ps(takes, take.v);
+  for (int k = 0; k < 4; ++k) meter(loops[k], takes[k], s, peak);
+}
+#endif
+
+template <class T>
+[[gnu::always_inline]] inline void runFrames(const SteadyStretch& s, uint32_t i, LowPassFilter& left, LowPassFilter& right, float& peak) {
+  T filteredLeft, filteredRight, loop, take, rightLoop, rightTake;
+  filterLoop(s, left, right, i, filteredLeft, filteredRight);
+  T click = mixChannel(s, 0, i, filteredLeft, loop, take);
+  meter(loop, take, s, peak);
+  mixChannel(s, 1, i, filteredRight, rightLoop, rightTake);
+  if (s.addToOutputs) click = Frames<T>::load(s.output[2], 1, i) + click;
+  Frames<T>::store(s.output[2], 1, i, click);
+}
+
+}  // namespace
+
+void runSteadyStretch(const SteadyStretch& stretch, uint32_t frames) {
+  // A copy of its own, which no store into a sample buffer can touch: the gains stay in registers.
+  const SteadyStretch s = stretch;
+  LowPassFilter left = *s.filter[0], right = *s.filter[1];
+  float peak = *s.peak;
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) runFrames<Four>(s, i, left, right, peak);
+#endif
+  for (; i < frames; ++i) runFrames<float>(s, i, left, right, peak);
+  *s.filter[0] = left;
+  *s.filter[1] = right;
+  *s.peak = peak;
+}
