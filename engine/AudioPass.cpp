@@ -47,10 +47,9 @@ inline uint32_t seamFadeAt(bool seamFade, uint32_t loopCursor, uint32_t loopSize
   return 0;
 }
 
-// Whether a head at `head` stays inside the loop for `frames` frames without wrapping.
-inline bool runsInside(uint32_t head, int32_t direction, uint32_t loopSize, uint32_t frames) {
-  if (head >= loopSize) return false;
-  return direction >= 0 ? head + frames <= loopSize : head + 1 >= frames;
+// How many frames a head inside the loop runs before it wraps.
+inline uint32_t headRoom(uint32_t head, int32_t direction, uint32_t loopSize) {
+  return direction >= 0 ? loopSize - head : head + 1;
 }
 
 // Where a head that stays inside the loop stands after `frames` frames.
@@ -209,6 +208,19 @@ struct LoopHeads {
     preBufferDirection = s.preBufferDirection;
     keep = (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
   }
+  // Where the frame-by-frame pass would leave the heads and counters after a steady stretch of
+  // `frames` (see steadyFramesFrom), `captured` of them captured, the click playing all through
+  // or not at all.
+  void passSteadily(uint32_t frames, uint32_t captured, bool clicking, bool seamFade) {
+    time += frames;
+    loopCursor += frames;
+    cursor = headAfter(cursor, bufferDirection, loopSize, frames);
+    preCursor = headAfter(preCursor, preBufferDirection, loopSize, frames);
+    captureIndex += captured;
+    if (clicking) metPos += frames;
+    fadeLoop = seamFadeAt(seamFade, loopCursor, loopSize, fadeLength);
+    noisePos = noisePos + frames >= NoiseTables::kSize ? 0 : noisePos + frames;
+  }
   void store(LoopState& s) const {
     s.TIME = time;
     s.cursor = cursor;
@@ -226,26 +238,25 @@ struct LoopHeads {
   }
 };
 
-// Whether the next `frames` frames are a steady stretch (see SteadyPass.h): no beat boundary, loop
-// wrap or head wrap inside them, no fade or catch-up in motion, the click not stopping halfway.
-bool isSteadyStretch(const LoopHeads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
-                     uint32_t clickLength, uint32_t frames) {
-  if (frames < 4) return false;
-  const bool beatInside = s.beatsSeen && (beatPhase == 0 || s.beatLength - beatPhase < frames);
-  const bool wrapInside = h.loopCursor + frames >= h.loopSize;
-  if (beatInside || wrapInside) return false;
-  if (!runsInside(h.cursor, h.bufferDirection, h.loopSize, frames) ||
-      !runsInside(h.preCursor, h.preBufferDirection, h.loopSize, frames) ||
-      h.noisePos + frames > NoiseTables::kSize) {
-    return false;
+// How many of the next `frames` frames make a steady stretch (see SteadyPass.h): up to the next
+// beat boundary, loop wrap, head wrap or end of the noise table, while no fade or catch-up is in
+// motion and the click plays all through or not at all. 0 where that is fewer than four frames.
+uint32_t steadyFramesFrom(const LoopHeads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
+                          uint32_t clickLength, uint32_t frames) {
+  if ((h.recordFadeIn | h.recordFadeOut | h.fadeLoop) != 0 || (capturing && h.catchUpCount > 0)) return 0;
+  if (h.loopCursor + 1 >= h.loopSize || h.cursor >= h.loopSize || h.preCursor >= h.loopSize) return 0;
+  uint32_t n = std::min(frames, h.loopSize - 1 - h.loopCursor);  // the wrap's frame is not steady
+  if (s.beatsSeen) n = beatPhase == 0 ? 0 : std::min(n, s.beatLength - beatPhase);
+  n = std::min({n, headRoom(h.cursor, h.bufferDirection, h.loopSize),
+                headRoom(h.preCursor, h.preBufferDirection, h.loopSize), NoiseTables::kSize - h.noisePos});
+  if (h.metPos < clickLength) n = std::min(n, clickLength - h.metPos);
+  if (s.seamFade) {
+    // The seam countdown, set after every frame but the last, must stay 0: it is, from three
+    // frames short of the fade's length into the loop until the fade's length before its end.
+    if (h.loopCursor + 3 < h.fadeLength || h.loopSize - h.loopCursor < h.fadeLength) return 0;
+    n = std::min(n, h.loopSize - h.fadeLength - h.loopCursor + 1);
   }
-  // The seam countdown set after each of the first frames - 1 frames must stay 0 (it only grows
-  // towards the loop's ends, so the stretch's ends decide).
-  const bool seamInside = seamFadeAt(s.seamFade, h.loopCursor + 1, h.loopSize, h.fadeLength) != 0 ||
-                          seamFadeAt(s.seamFade, h.loopCursor + frames - 1, h.loopSize, h.fadeLength) != 0;
-  const bool fading = (h.recordFadeIn | h.recordFadeOut | h.fadeLoop) != 0 || seamInside;
-  const bool clickStops = h.metPos < clickLength && h.metPos + frames > clickLength;
-  return !fading && !clickStops && !(capturing && h.catchUpCount > 0);
+  return n >= 4 ? n : 0;
 }
 
 template <class Output>
@@ -282,50 +293,45 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   // sample; taken afresh whenever a transition may have moved the time line.
   uint32_t beatPhase = h.loopCursor % beatLength;
 
-  const auto stretch = static_cast<uint32_t>(frames);
-  if (isSteadyStretch(h, beatPhase, s, capturing, clickLength, stretch)) {
-    const uint32_t captured = capturing && h.captureIndex < captureEnd ? std::min(stretch, captureEnd - h.captureIndex) : 0;
-    const bool clicking = h.metPos < clickLength;
-    const int32_t loopStep = h.bufferDirection >= 0 ? 1 : -1, takeStep = h.preBufferDirection >= 0 ? 1 : -1;
-    const SteadyStretch steady = {
-        .input = {inputL, inputR},
-        .output = {outputL, outputR, outputClick},
-        .addToOutputs = std::is_same_v<Output, AddToOutput>,
-        .loop = {{loopL + h.cursor, loopStep}, {loopR + h.cursor, loopStep}},
-        .take = {{preL + h.preCursor, takeStep}, {preR + h.preCursor, takeStep}},
-        .capture = {captured ? captureL + h.captureIndex : nullptr, captured ? captureR + h.captureIndex : nullptr},
-        .captured = captured,
-        .noise = {noise + h.noisePos, noise + (kLastNoise - h.noisePos)},
-        .denormalGuard = denormalGuard + h.noisePos,
-        .click = {clicking ? clickSample[0] + h.metPos : nullptr, clicking ? clickSample[1] + h.metPos : nullptr},
-        .clickInMains = clickInMains,
-        .feedBack = feedBack,
-        .takeIn = static_cast<float>(h.usePreBuffer),
-        .keep = h.keep,
-        .recordGain = recordGain(h.fadeLength, h.isRecording, 0, 0, 0),
-        .slope = slope,
-        .inVolume = inVolume,
-        .loopVolume = loopVolume,
-        .dryVolume = dryVolume,
-        .clickGain = clickGain,
-        .meterLoop = static_cast<float>(h.useBuffer),
-        .filter = {&filterL, &filterR},
-        .peak = &peak,
-    };
-    runSteadyStretch(steady, stretch);
-    // The heads and counters where the frame-by-frame pass would leave them.
-    h.time += stretch;
-    h.loopCursor += stretch;
-    h.cursor = headAfter(h.cursor, h.bufferDirection, h.loopSize, stretch);
-    h.preCursor = headAfter(h.preCursor, h.preBufferDirection, h.loopSize, stretch);
-    h.captureIndex += captured;
-    if (clicking) h.metPos += stretch;
-    h.fadeLoop = seamFadeAt(seamFade, h.loopCursor, h.loopSize, h.fadeLength);
-    h.noisePos = h.noisePos + stretch >= NoiseTables::kSize ? 0 : h.noisePos + stretch;
-    frames = 0;  // nothing left for the frame-by-frame pass
-  }
-
   for (int32_t i = 0; i < frames; ++i) {
+    // Where nothing timed happens for a while, those frames go four at a time.
+    if (const uint32_t stretch =
+            steadyFramesFrom(h, beatPhase, s, capturing, clickLength, static_cast<uint32_t>(frames - i))) {
+      const uint32_t captured = capturing && h.captureIndex < captureEnd ? std::min(stretch, captureEnd - h.captureIndex) : 0;
+      const bool clicking = h.metPos < clickLength;
+      const int32_t loopStep = h.bufferDirection >= 0 ? 1 : -1, takeStep = h.preBufferDirection >= 0 ? 1 : -1;
+      const SteadyStretch steady = {
+          .input = {inputL + i, inputR + i},
+          .output = {outputL + i, outputR + i, outputClick + i},
+          .addToOutputs = std::is_same_v<Output, AddToOutput>,
+          .loop = {{loopL + h.cursor, loopStep}, {loopR + h.cursor, loopStep}},
+          .take = {{preL + h.preCursor, takeStep}, {preR + h.preCursor, takeStep}},
+          .capture = {captured ? captureL + h.captureIndex : nullptr, captured ? captureR + h.captureIndex : nullptr},
+          .captured = captured,
+          .noise = {noise + h.noisePos, noise + (kLastNoise - h.noisePos)},
+          .denormalGuard = denormalGuard + h.noisePos,
+          .click = {clicking ? clickSample[0] + h.metPos : nullptr, clicking ? clickSample[1] + h.metPos : nullptr},
+          .clickInMains = clickInMains,
+          .feedBack = feedBack,
+          .takeIn = static_cast<float>(h.usePreBuffer),
+          .keep = h.keep,
+          .recordGain = recordGain(h.fadeLength, h.isRecording, 0, 0, 0),
+          .slope = slope,
+          .inVolume = inVolume,
+          .loopVolume = loopVolume,
+          .dryVolume = dryVolume,
+          .clickGain = clickGain,
+          .meterLoop = static_cast<float>(h.useBuffer),
+          .filter = {&filterL, &filterR},
+          .peak = &peak,
+      };
+      runSteadyStretch(steady, stretch);
+      h.passSteadily(stretch, captured, clicking, seamFade);
+      beatPhase = (beatPhase + stretch) % beatLength;
+      i += static_cast<int32_t>(stretch) - 1;
+      continue;
+    }
+
     const float inL = finiteOrSilence(inputL[i]);
     const float inR = finiteOrSilence(inputR[i]);
 

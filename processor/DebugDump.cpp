@@ -10,7 +10,7 @@
 
 void LooperProcessor::debugDump(char* text, size_t textSize, int32_t labelOnly) {
   // File access has no place on the audio thread: a dump asked for there is not written.
-  if (mayTouchEngine() && audioRunning.load()) return;
+  if (onAudioThread()) return;
   const char* label = text ? text : "";
   if (labelOnly != 0) {
     appendToFile(debugDumpPath(debugCounter), formatDebugDump(label, nullptr, nullptr));
@@ -20,7 +20,7 @@ void LooperProcessor::debugDump(char* text, size_t textSize, int32_t labelOnly) 
   auto capture = std::make_unique<EngineCapture>();
   EngineCapture& taken = *capture;
   std::unique_ptr<HandOver> handOver = std::move(capture);
-  if (!handOverAndWait(*this, handOver, EngineCommand::Kind::custom) || taken.current() != HandOver::done) return;
+  if (!handOverAndWait(*this, handOver) || taken.current() != HandOver::done) return;
 
   taken.fields.fileRefusal = lastFileRefusal();
   const std::string labelCopy = label;  // the label is printed as it was before the mode text

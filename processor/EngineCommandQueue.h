@@ -12,13 +12,11 @@ struct EngineCommand {
     parameter,    // the engine side of setParameter(index, value)
     resetLoop,    // resetLoop(index)
     storeValue,   // a value stored elsewhere first, kept in the engine's copy too
-    installLoop,  // payload: a decoded loop to swap in (see LoopHandOvers.h)
-    custom,       // payload: any other hand-over (see LoopHandOvers.h)
   };
   Kind kind = Kind::parameter;
   int32_t index = 0;
   float value = 0.0f;
-  void* payload = nullptr;
+  uint64_t number = 0;  // the write's place in the order of all writes (set by the processor)
 };
 
 // Vyukov's bounded multi-producer queue: every cell carries a sequence number, so producers claim

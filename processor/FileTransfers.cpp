@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/LoopState.h"
+#include "engine/LooperEngine.h"
 #include "processor/LoopHandOvers.h"
 
 FileTransfers::~FileTransfers() = default;
+
+void HandOver::carryOut(LooperEngine& engine, FileTransfers& transfers) { apply(engine, transfers); }
 
 void FileTransfers::continueSnapshot(LoopState& engine, int32_t blockFrames) {
   if (copying == nullptr) return;

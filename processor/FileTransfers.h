@@ -11,6 +11,7 @@
 #include <vector>
 
 struct LoopState;
+class LooperEngine;
 class FileTransfers;
 class LoopSnapshot;
 
@@ -22,6 +23,9 @@ class HandOver {
   // [audio thread, or the caller while no audio runs] Carries the work out, or for a loop copy
   // starts it (FileTransfers continues it block by block). Allocates nothing, calls nothing.
   virtual void apply(LoopState& engine, FileTransfers& transfers) = 0;
+  // [the engine's owner] As apply; a hand-over that also changes parameter values does it here,
+  // through the engine, before it finishes.
+  virtual void carryOut(LooperEngine& engine, FileTransfers& transfers);
 
   State current() const { return static_cast<State>(state.load(std::memory_order_acquire)); }
   bool finished() const { return current() == done || current() == refused; }

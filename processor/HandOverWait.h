@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "processor/FileTransfers.h"
-#include "processor/EngineCommandQueue.h"
 
 class LooperProcessor;
 
@@ -12,7 +11,6 @@ class LooperProcessor;
 // no audio runs, finishes it on the calling thread. False when the audio thread did not take it up
 // within a few seconds (a host that stopped calling the audio pass without suspending us): the
 // hand-over is then kept by the processor until it finishes, since the audio thread may still reach it.
-// One that could not even be queued within that time (the queue stayed full) is finished as
-// refused.
-bool handOverAndWait(LooperProcessor& processor, std::unique_ptr<HandOver>& handOver,
-                     EngineCommand::Kind kind);
+// One that could not even be placed within that time (an earlier one its caller gave up on still
+// waits) is finished as refused.
+bool handOverAndWait(LooperProcessor& processor, std::unique_ptr<HandOver>& handOver);

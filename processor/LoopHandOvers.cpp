@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/LoopState.h"
+#include "engine/LooperEngine.h"
 #include "memory/SampleBuffers.h"
 
 LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
@@ -27,10 +27,21 @@ LoopInstall::~LoopInstall() {
   }
 }
 
-void LoopInstall::apply(LoopState& engine, FileTransfers&) {
+void LoopInstall::apply(LoopState& engine, FileTransfers&) { finish(swapIn(engine) ? done : refused); }
+
+void LoopInstall::carryOut(LooperEngine& engine, FileTransfers&) {
+  if (!swapIn(engine)) return finish(refused);
+  // Stored without running them through the engine again (that would recompute the loop length
+  // from the rounded tempo). Following the host, the tempo is the host's already.
+  engine.storeParam(kBars, barsValue());
+  if (!followsHost) engine.storeParam(kLengthOfBeat, lengthOfBeatValue());
+  finish(done);
+}
+
+bool LoopInstall::swapIn(LoopState& engine) {
   // The buffers were sized for the engine's length when the file was read; a rate change since
-  // (which only happens while no audio runs) makes them unfit.
-  if (!ok() || frames == 0 || engine.bufferLength != length) return finish(refused);
+  // makes them unfit.
+  if (!ok() || frames == 0 || engine.bufferLength != length) return false;
   for (int c = 0; c < 2; ++c) {
     std::swap(engine.buffer[c], loop[c]);
     std::swap(engine.prebuffer[c], take[c]);
@@ -51,7 +62,15 @@ void LoopInstall::apply(LoopState& engine, FileTransfers&) {
   engine.skipThisPass = engine.recordNextToo = 0;
   engine.recordFadeIn = engine.recordFadeOut = 0;
   engine.catchUpCount = 0;
-  finish(done);
+  return true;
+}
+
+float LoopInstall::barsValue() const {
+  return std::min(1.0f, (static_cast<float>(fitted.beats) - 0.5f) / 127.0f);
+}
+
+float LoopInstall::lengthOfBeatValue() const {
+  return static_cast<float>(std::clamp((fitted.bpm - 50.0) / 250.0, 0.0, 1.0));
 }
 
 BeatSampleInstall::BeatSampleInstall(const std::vector<float>& left,

@@ -15,7 +15,8 @@
 // stale take is merged into it), swapped with the engine's own; afterwards this holds the old
 // buffers, which the caller frees off the audio thread. The loop keeps the file's length. Its beats
 // are fitted when it goes in: where the engine follows the host's tempo (followsHost), at that
-// tempo; otherwise the tempo is fitted to the loop from the engine's beats.
+// tempo; otherwise the tempo is fitted to the loop from the engine's beats. "Bars" (and, where the
+// looper keeps its own tempo, "Length of a beat") are stored as they went in, in the same step.
 class LoopInstall final : public HandOver {
  public:
   // Allocates and clears the buffers; ok() is false when memory cannot be had.
@@ -27,8 +28,14 @@ class LoopInstall final : public HandOver {
 
   bool ok() const { return loop[0] && loop[1] && take[0] && take[1]; }
   void apply(LoopState& engine, FileTransfers& transfers) override;
+  // As apply, and stores "Bars" (and "Length of a beat") as the loop went in, before it finishes.
+  void carryOut(LooperEngine& engine, FileTransfers& transfers) override;
 
   LoopTempo fitted;  // the beats and tempo the loop went in with (once done)
+  // The values of "Bars" and "Length of a beat" that say so.
+  float barsValue() const;
+  float lengthOfBeatValue() const;
+  bool keepsItsOwnTempo() const { return !followsHost; }
 
  private:
   uint32_t length;
@@ -36,6 +43,8 @@ class LoopInstall final : public HandOver {
   bool followsHost;
   float* loop[2] = {nullptr, nullptr};
   float* take[2] = {nullptr, nullptr};
+
+  bool swapIn(LoopState& engine);  // false when it cannot go in
 };
 
 // The click sound: two arrays of its frames (none for an empty file), swapped with the engine's.

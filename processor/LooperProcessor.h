@@ -4,10 +4,16 @@
 // files that are read and written beside the audio. It uses no plug-in format's types; a format
 // wraps one processor and gives it a ProcessorHost.
 //
-// Threads. The engine has one owner at a time: the audio thread while audio runs (from the first
-// block or event list after resume until suspend), otherwise the calling thread. A change made on
-// any other thread is handed over and carried out by the audio thread at the start of its next
-// block, in the order the changes were made; while no audio runs the caller carries it out at once.
+// Threads. The engine has one owner at a time (EngineOwnership): the audio thread for each block or
+// event list, or another thread for a life-cycle call or a change made while no audio runs. The
+// audio thread never waits for it; the others wait, bounded, for a block in flight. While audio
+// runs (from resume, or the first block, until suspend) a change made on any other thread is
+// handed over and carried out by the audio thread at the start of its next block, in the order the
+// changes were made; while no audio runs the caller takes the engine and carries it out at once.
+// Every write is numbered when it is made: a value the engine stores back (a reset clearing
+// "Pause", say) never overwrites a later write that the engine has not acted on yet.
+// Loads, saves and the other file hand-overs travel on a path of their own (one slot, numbered
+// like the writes), so that no flood of automation can keep them out.
 // Parameter values are relaxed atomics, so any thread may read them at any time.
 //
 // Parameter indexes (engine/ParameterIds.h): 0..35 the parameters, 37..43 status read-outs
@@ -18,9 +24,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/LooperEngine.h"
 #include "processor/EngineCommandQueue.h"
+#include "processor/EngineOwnership.h"
 #include "processor/EngineStatus.h"
 #include "processor/FileTransfers.h"
 #include "processor/LooperProgram.h"
@@ -65,12 +73,19 @@ class LooperProcessor : private EngineHost {
   void receiveMidi(const MidiMessage* messages, int32_t count);
 
   // --- Life cycle [GUI thread] ----------------------------------------------------------------
-  // While no audio runs: a new host sample rate (8 kHz .. 768 kHz, else ignored) rebuilds the
-  // engine's buffers; the old rate is kept when memory cannot be had.
-  void changeSampleRate(double rate);
+  // A new host sample rate (8 kHz .. 768 kHz, else ignored) rebuilds the engine's buffers, once
+  // no block can be using them (it waits for a block in flight). The loop as heard is kept,
+  // converted to the new rate, with its beats, tempo and place (RateChange.cpp). The old rate is
+  // kept when memory cannot be had, or when the audio thread did not let go in time (false).
+  bool changeSampleRate(double rate);
   void resume();   // audio may run from now on
   void suspend();  // no audio runs until the next resume; nothing handed over is lost
-  double sampleRate() const { return engine.sampleRate; }
+  double sampleRate() const { return currentRate.load(std::memory_order_relaxed); }
+  // [any thread] Frames the engine's buffers hold at the current rate.
+  uint32_t bufferLength() const { return currentBufferLength.load(std::memory_order_relaxed); }
+  // [any thread] Audio blocks that found the engine taken by another thread (a host changing the
+  // rate while it runs audio) and gave out silence instead.
+  uint32_t blocksSkipped() const { return skippedBlocks.load(std::memory_order_relaxed); }
 
   // --- Commands [any thread] -------------------------------------------------------------------
   void tap(float value);
@@ -97,14 +112,25 @@ class LooperProcessor : private EngineHost {
 
   // --- The thread layer (for the file hand-overs and tests) -----------------------------------
   // [any thread] Hands an engine change to the engine's owner, or carries it out now when no
-  // audio runs or when the caller is the audio thread itself. False when the queue was full and
-  // the change was dropped.
-  bool submit(const EngineCommand& command);
-  // [engine owner] Carries out every queued change, in order.
-  void applyQueuedCommands();
-  // True on the thread that runs the audio pass, or when no audio runs at all.
+  // audio runs or when the caller is the audio thread itself. While audio runs and the queue is
+  // full, waits for the audio thread to make room (bounded); false when it never did and the
+  // change was dropped.
+  bool submit(EngineCommand command);
+  // [any thread but the audio thread] Hands a file hand-over to the engine's owner on its own
+  // path, or carries it out now while no audio runs. False when an earlier one still occupies the
+  // path (its caller gave up waiting for it) and the audio thread did not take it in time.
+  bool submitHandOver(HandOver& handOver);
+  // [any thread but the audio thread] While no audio runs: takes the engine, carries out what is
+  // waiting (and finishes a loop copy), and lets go. False when audio runs or the engine was not had.
+  bool finishWaitingWork();
+  // True on the audio thread inside its block, or on a thread that holds the engine.
   bool mayTouchEngine() const;
+  // True on the thread that runs the audio pass (between its blocks too).
+  bool onAudioThread() const;
   bool audioIsRunning() const { return audioRunning.load(); }
+  // How long other threads wait for the audio thread (see EngineOwnership::patience).
+  std::chrono::milliseconds patience() const { return ownership.patience(); }
+  void setPatience(std::chrono::milliseconds time) { ownership.setPatience(time); }
   // [engine owner] Copies the engine state into `status`.
   void publishStatus();
 
@@ -122,10 +148,19 @@ class LooperProcessor : private EngineHost {
   // Records how a load or save ended (null: it went through); returns whether it went through.
   bool noteFileOutcome(const char* refusal);
   int32_t recordMode() const;
-  void enterAudioThread();
+  bool enterAudioThread();
+  void leaveAudioThread();
+  void applyQueuedCommands();
   void applyCommand(const EngineCommand& command);
+  void applyFileHandOver(HandOver* handOver);
+  bool applyAsOwner(const EngineCommand& command);
   template <class Pass>
-  void runAudio(Pass pass);
+  void runAudio(Pass pass, float** outputs, int32_t sampleFrames, bool replacing);
+  // [any thread] Numbers a write of `index` (a parameter or not) as the latest one made.
+  uint64_t numberWrite(int32_t index);
+  // [engine owner] Whether a later write of `index` is on its way to the engine: the engine's own
+  // store of that parameter must not overwrite it.
+  bool supersededByLaterWrite(int32_t index) const;
 
   // EngineHost: the engine's calls out.
   const TimeLine* hostTimeLine() override;
@@ -142,12 +177,19 @@ class LooperProcessor : private EngineHost {
   bool complete = false;
   uint32_t debugCounter;  // numbers the debug file, one per instance
 
+  EngineOwnership ownership;
   EngineCommandQueue commands;
+  std::atomic<uint64_t> nextWriteNumber{1};
+  std::atomic<uint64_t> latestWriteOf[kNumParameters] = {};  // the number of each one's latest write
+  uint64_t actedOn = 0;  // [engine owner] the latest write number the engine has acted on
+  std::atomic<HandOver*> waitingHandOver{nullptr};  // the file path's one slot
+  std::atomic<uint64_t> waitingHandOverNumber{0};
+  std::mutex handOverSlotLock;  // between the threads that fill the slot (never the audio thread)
   std::atomic<const char*> fileRefusal{nullptr};
   std::atomic<uint32_t> fileOutcomeCount{0};
   std::atomic<bool> audioRunning{false};
   std::atomic<uint64_t> audioThreadToken{0};
+  std::atomic<double> currentRate{0.0};
+  std::atomic<uint32_t> currentBufferLength{0};
+  std::atomic<uint32_t> skippedBlocks{0};
 };
-
-// [any thread] A token that identifies the calling thread without a system call.
-uint64_t currentThreadToken();

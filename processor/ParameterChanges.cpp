@@ -15,9 +15,21 @@ bool reachesEngine(int32_t index) { return (index >= 0 && index < kNumParameters
 
 void LooperProcessor::setParameter(int32_t index, float value) {
   if (!std::isfinite(value)) return;
+  // Numbered before it is stored: an engine store that sees the number leaves the value alone.
+  const uint64_t number = numberWrite(index);
   storeWrite(index, value);
-  if (reachesEngine(index)) submit({EngineCommand::Kind::parameter, index, value, nullptr});
+  if (reachesEngine(index)) submit({EngineCommand::Kind::parameter, index, value, number});
   host.parameterChanged(index, value);
+}
+
+uint64_t LooperProcessor::numberWrite(int32_t index) {
+  const uint64_t number = nextWriteNumber.fetch_add(1);
+  if (index >= 0 && index < kNumParameters) latestWriteOf[index].store(number);
+  return number;
+}
+
+bool LooperProcessor::supersededByLaterWrite(int32_t index) const {
+  return index >= 0 && index < kNumParameters && latestWriteOf[index].load() > actedOn;
 }
 
 int32_t LooperProcessor::recordMode() const { return recordModeOf(param(kRecordMode)); }
@@ -35,9 +47,12 @@ void LooperProcessor::publishTimeLine(const TimeLine& line) { host.publishTimeLi
 
 void LooperProcessor::sendMidi(const MidiMessage& message) { host.sendMidi(message); }
 
-void LooperProcessor::parameterStored(int32_t index, float value) { currentProgram().set(index, value); }
+void LooperProcessor::parameterStored(int32_t index, float value) {
+  if (!supersededByLaterWrite(index)) currentProgram().set(index, value);
+}
 
 void LooperProcessor::parameterWritten(int32_t index, float value) {
+  if (supersededByLaterWrite(index)) return;  // the later write decides what the host sees
   storeWrite(index, value);
   host.parameterChanged(index, value);
 }

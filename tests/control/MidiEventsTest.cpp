@@ -252,7 +252,7 @@ TEST_F(MidiFixture, EventsBeforeTheFirstBlockActAtOnce) {
   MidiList threeBeats{{kProgram, 3, 0}};
   fx.processEvents(threeBeats.get());
   EXPECT_EQ(fx.processor().engineState().beats, 3u);  // not left in the queue until the first block
-  EXPECT_TRUE(fx.processor().mayTouchEngine());
+  EXPECT_TRUE(fx.processor().onAudioThread());  // this thread is the audio thread from now on
   fx.suspend();
 }
 

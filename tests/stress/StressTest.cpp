@@ -155,8 +155,8 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
 }
 
 // [automation thread] Every index, also out of range, with every kind of value, in bursts: a
-// flood that never pauses keeps the queue of engine changes full for good, and then no load or
-// save gets in at all (the engine side of such writes is dropped too).
+// flood that fills the queue of engine changes (the writer then waits for room; loads and saves
+// go their own way).
 void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed) {
   std::mt19937 rng(seed);
   char text[256];
