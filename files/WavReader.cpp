@@ -27,6 +27,8 @@ class ByteSource {
   virtual size_t read(uint8_t* out, size_t count) = 0;
   // Moves count bytes on. Moving past the end is allowed; the next read then gets nothing.
   virtual void skip(uint64_t count) = 0;
+  // How many bytes are left to read, as far as can be told (0 when it cannot).
+  virtual uint64_t remaining() = 0;
 };
 
 class MemorySource final : public ByteSource {
@@ -41,6 +43,7 @@ class MemorySource final : public ByteSource {
   void skip(uint64_t count) override {
     position_ += static_cast<size_t>(std::min<uint64_t>(count, size_ - position_));
   }
+  uint64_t remaining() override { return size_ - position_; }
 
  private:
   const uint8_t* bytes_;
@@ -63,6 +66,14 @@ class FileSource final : public ByteSource {
       if (std::fseek(file_, static_cast<long>(step), SEEK_CUR) != 0) return;
       count -= step;
     }
+  }
+  uint64_t remaining() override {
+    // ftell and fseek take a long (32 bits on Windows): a file they cannot describe says 0.
+    const long at = std::ftell(file_);
+    if (at < 0 || std::fseek(file_, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(file_);
+    std::fseek(file_, at, SEEK_SET);
+    return end > at ? static_cast<uint64_t>(end - at) : 0;
   }
 
  private:
@@ -177,23 +188,34 @@ WavReadResult readFrames(ByteSource& source, const SampleLayout& layout, uint32_
   const uint32_t rightOffset = layout.channels >= 2 ? layout.bytesPerSample : 0;
   try {
     std::vector<uint8_t> piece(static_cast<size_t>(framesPerPiece) * layout.blockAlign);
-    // Reserve only what a small file needs: a damaged size field must not cost memory by itself.
-    audio.left.reserve(std::min(wanted, 1u << 16));
-    audio.right.reserve(std::min(wanted, 1u << 16));
+    // Room for the frames the file really holds: a damaged size field must not cost memory by
+    // itself. Where the source cannot tell, the arrays grow as the frames come.
+    const uint64_t present = source.remaining() / layout.blockAlign;
+    const auto expected = static_cast<uint32_t>(std::min<uint64_t>(wanted, present));
+    audio.left.resize(expected);
+    audio.right.resize(expected);
     uint32_t done = 0;
     while (done < wanted) {
       const size_t askedBytes = static_cast<size_t>(std::min(framesPerPiece, wanted - done)) *
                                 layout.blockAlign;
       const size_t gotBytes = source.read(piece.data(), askedBytes);
       const uint32_t whole = static_cast<uint32_t>(gotBytes / layout.blockAlign);
+      if (done + whole > audio.left.size()) {
+        audio.left.resize(done + whole);
+        audio.right.resize(done + whole);
+      }
+      float* left = audio.left.data() + done;
+      float* right = audio.right.data() + done;
       for (uint32_t i = 0; i < whole; ++i) {
         const uint8_t* frame = piece.data() + static_cast<size_t>(i) * layout.blockAlign;
-        audio.left.push_back(decodeSample(frame, layout.kind));
-        audio.right.push_back(decodeSample(frame + rightOffset, layout.kind));
+        left[i] = decodeSample(frame, layout.kind);
+        right[i] = decodeSample(frame + rightOffset, layout.kind);
       }
       done += whole;
       if (gotBytes < askedBytes) break;  // the chunk is shorter than its size field
     }
+    audio.left.resize(done);
+    audio.right.resize(done);
   } catch (const std::bad_alloc&) {
     result.audio = WavAudio{};
     result.status = WavReadStatus::outOfMemory;

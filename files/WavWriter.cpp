@@ -53,8 +53,13 @@ int16_t toPcm16(double value) {
   if (scaled <= -32768.0) return -32768;
   // To the nearest step: the engine adds tiny offsets (its guard against denormal numbers) to
   // every sample of a playing loop, and truncation would turn them into a step's change on about
-  // half the negative samples each time a loaded loop is saved again.
-  return static_cast<int16_t>(std::lround(scaled));
+  // half the negative samples each time a loaded loop is saved again. Halves go away from zero.
+  // The whole part and the fraction are exact in double, so this is lround without the call.
+  auto whole = static_cast<int32_t>(scaled);
+  const double fraction = scaled - whole;
+  if (fraction >= 0.5) ++whole;
+  else if (fraction <= -0.5) --whole;
+  return static_cast<int16_t>(whole);
 }
 
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,

@@ -5,6 +5,7 @@
 #include "host/Renderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -127,7 +128,15 @@ void Renderer::logWatch() {
   std::string line = "watch";
   for (int index : opts.watch) {
     auto value = target.readParameter(index);
-    line += value ? formatText(" %d=%.9g", index, static_cast<double>(*value)) : formatText(" %d=-", index);
+    line += ' ' + std::to_string(index) + '=';
+    if (!value) {
+      line += '-';
+      continue;
+    }
+    // Every block writes this line: to_chars with a precision is printf's %.9g without its cost.
+    char text[32];
+    line.append(text, std::to_chars(text, text + sizeof text, static_cast<double>(*value),
+                                    std::chars_format::general, 9).ptr);
   }
   host.logLine("%s", line.c_str());
 }
