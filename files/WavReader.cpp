@@ -173,6 +173,24 @@ float decodeSample(const uint8_t* p, SampleKind kind) {
   return 0.0f;
 }
 
+// Decodes `count` frames into left and right. The sample kind is settled once for all of them, not
+// per sample: 16-bit, the width loops are saved in, gets a loop of its own.
+void decodeFrames(const uint8_t* frames, uint32_t count, const SampleLayout& layout, uint32_t rightOffset,
+                  float* left, float* right) {
+  const size_t stride = layout.blockAlign;
+  if (layout.kind == SampleKind::signed16) {
+    for (uint32_t i = 0; i < count; ++i, frames += stride) {
+      left[i] = static_cast<float>(static_cast<int16_t>(le16(frames))) / 32768.0f;
+      right[i] = static_cast<float>(static_cast<int16_t>(le16(frames + rightOffset))) / 32768.0f;
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i, frames += stride) {
+    left[i] = decodeSample(frames, layout.kind);
+    right[i] = decodeSample(frames + rightOffset, layout.kind);
+  }
+}
+
 // Reads the frames of a data chunk of dataSize bytes, as far as they really go, at most maxFrames.
 WavReadResult readFrames(ByteSource& source, const SampleLayout& layout, uint32_t dataSize,
                          uint32_t maxFrames) {
@@ -204,13 +222,7 @@ WavReadResult readFrames(ByteSource& source, const SampleLayout& layout, uint32_
         audio.left.resize(done + whole);
         audio.right.resize(done + whole);
       }
-      float* left = audio.left.data() + done;
-      float* right = audio.right.data() + done;
-      for (uint32_t i = 0; i < whole; ++i) {
-        const uint8_t* frame = piece.data() + static_cast<size_t>(i) * layout.blockAlign;
-        left[i] = decodeSample(frame, layout.kind);
-        right[i] = decodeSample(frame + rightOffset, layout.kind);
-      }
+      decodeFrames(piece.data(), whole, layout, rightOffset, audio.left.data() + done, audio.right.data() + done);
       done += whole;
       if (gotBytes < askedBytes) break;  // the chunk is shorter than its size field
     }
