@@ -113,19 +113,12 @@ void Renderer::processBlock(int32_t frames) {
 bool Renderer::emitBlock(int32_t frames, WavWriter& out, std::string& error) {
   size_t channels = outputs.size();
   for (size_t c = 0; c < channels; ++c) {
-    // Without a branch per sample, so that the compiler can take the samples several at a time.
-    const float* samples = outputs[c].data();
-    float largest = peak[c];
-    int64_t notFinite = 0;
     for (int32_t i = 0; i < frames; ++i) {
-      const bool finite = std::isfinite(samples[i]);
-      notFinite += finite ? 0 : 1;
-      const float magnitude = finite ? std::fabs(samples[i]) : 0.0f;
-      largest = magnitude > largest ? magnitude : largest;
+      float v = outputs[c][static_cast<size_t>(i)];
+      if (!std::isfinite(v)) ++nonFinite;
+      else if (std::fabs(v) > peak[c]) peak[c] = std::fabs(v);
+      interleaved[static_cast<size_t>(i) * channels + c] = v;
     }
-    peak[c] = largest;
-    nonFinite += notFinite;
-    for (int32_t i = 0; i < frames; ++i) interleaved[static_cast<size_t>(i) * channels + c] = samples[i];
   }
   return out.write(interleaved.data(), static_cast<size_t>(frames), error);
 }
