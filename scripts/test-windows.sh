@@ -158,9 +158,10 @@ compare_shot() {
 }
 
 # The 32-bit DLL is the product: everything is built and every test program runs under wine. The
-# 64-bit tree proves the same library and host there, through the info and render comparisons.
+# 64-bit tree proves the same library and host there, through the info and render comparisons, and
+# runs the threaded stress tests, which 32-bit wine under qemu cannot (64-bit wine runs natively).
 build_tree win32
-build_tree win64 CurlyTapir tapir-host
+build_tree win64 CurlyTapir tapir-host test_stress
 
 step "export and import tables"
 for tree in win32 win64; do
@@ -168,6 +169,8 @@ for tree in win32 win64; do
 done
 
 run_tests win32
+step "win64: the threaded stress tests under wine"
+ctest --test-dir build/win64 --output-on-failure --no-tests=error -R '^stress$' || FAILED+=("win64 stress tests")
 
 if [ ! -f build/win32/host/tapir-host.exe ] || [ ! -f build/win64/host/tapir-host.exe ]; then
   skip "tapir-host.exe does not exist yet: no info or render under wine"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/EditorFixture.h"  // underEmulatedWine
 #include "files/WavWriter.h"
 #include "fuzz/host_calls/LoopInvariants.h"
 #include "plugin/LooperEffect.h"
@@ -68,6 +69,7 @@ TEST(Ownership, TwoThreadsNeverRunEngineCodeAtOnceWhileNoAudioRuns) {
 }
 
 TEST(LifeCycle, SuspendResumeRateChangesLoadsAndSavesWhileAudioAndAutomationRun) {
+  if (underEmulatedWine()) return;  // said on stderr; the 64-bit Windows tree runs it natively
   LooperEffect fx(hostCallback);
   ASSERT_TRUE(fx.isComplete());
   AEffect* effect = fx.getAeffect();
