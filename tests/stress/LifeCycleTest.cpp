@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,8 @@ TEST(LifeCycle, SuspendResumeRateChangesLoadsAndSavesWhileAudioAndAutomationRun)
   if (underEmulatedWine()) return;  // said on stderr; the 64-bit Windows tree runs it natively
   LooperEffect fx(hostCallback);
   ASSERT_TRUE(fx.isComplete());
+  // The waits for the audio thread never end by the clock here: a slow machine only slows the run.
+  fx.processor().setPatience(std::chrono::minutes(10));
   AEffect* effect = fx.getAeffect();
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
   fx.setParameter(kRecord, 1.0f);
