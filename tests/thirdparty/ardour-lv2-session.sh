@@ -26,7 +26,9 @@ export LV2_PATH="$(dirname "$BUNDLE"):/usr/lib/lv2"  # the bundle under test, an
 export TAPIR_SESSION_DIR="$SCRATCH/session" TAPIR_SESSION_NAME=looper TAPIR_PLUGIN_URI="$URI"
 export TAPIR_RECORD_AT=49152 TAPIR_PLAY_AT=147456 TAPIR_DRY_OFF_AT=196608 TAPIR_LENGTH=$((RATE * 9))
 
-ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" 2>&1 | tee "$SCRATCH/lua.log" | grep -v '^\[WARNING\]' || true
+# Ardour's Lua runner now and then hangs in its own shutdown after the session is saved: it gets
+# two minutes (the work takes seconds), and the saved session is what counts.
+timeout -k 5 120 ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" 2>&1 | tee "$SCRATCH/lua.log" | grep -v '^\[WARNING\]' || true
 grep -q "session saved" "$SCRATCH/lua.log" || fail "ardour7-lua did not build the session"
 SESSION_FILE="$TAPIR_SESSION_DIR/$TAPIR_SESSION_NAME.ardour"
 grep -q "$URI" "$SESSION_FILE" || fail "the session holds no $URI"
