@@ -158,6 +158,14 @@ void LooperEngine::keepHeadsInsideBuffers() {
   if (noisePos >= NoiseTables::kSize) noisePos = 0;
 }
 
+// The pass writes the loop and the take only under the heads and over the late start's catch-up.
+// A head steps within the loop's length, wherever it started, so until a transition changes the
+// length or moves the heads, every frame written lies below the bound taken here.
+void LooperEngine::widenWrittenExtent() {
+  const uint32_t reach = std::max({loopSize, cursor + 1, preCursor + 1, catchUpIndex + catchUpCount});
+  writtenExtent = std::min(std::max(writtenExtent, reach), bufferLength);
+}
+
 template <class Output>
 void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
                                   int32_t frames) {
@@ -288,6 +296,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   LowPassFilter filterL = lowPassLeft;
   LowPassFilter filterR = lowPassRight;
   float peak = peakLevel;
+  widenWrittenExtent();
   LoopHeads h(*this);
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
   // sample; taken afresh whenever a transition may have moved the time line.
@@ -400,6 +409,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
       peakLevel = peak;
       if (boundary) beatBoundary(s, captured);
       if (++loopCursor >= loopSize) loopWrap(s);
+      widenWrittenExtent();
       h.load(*this);
       peak = peakLevel;
       beatPhase = h.loopCursor % beatLength;

@@ -71,6 +71,10 @@ struct LoopState {
   float* prebuffer[2] = {nullptr, nullptr};
   float* captureBuffer[2] = {nullptr, nullptr};
   float* beatSample[2] = {nullptr, nullptr};
+  // From this frame on, buffer and prebuffer hold nothing but 0.0f. The pass only ever widens it
+  // (to the loop's length and the heads it runs with), so it may be larger than what was really
+  // written but never smaller; a load that reuses old buffers clears only the frames below it.
+  uint32_t writtenExtent = 0;
   const float* denormalTable = nullptr;  // shared by every instance of the process
   const float* noiseTable = nullptr;
 

@@ -65,6 +65,7 @@ bool LooperEngine::allocateBuffers(double rate) {
   captureBuffer[1] = fresh[5];
   bufferLength = length;
   captureLength = capture;
+  writtenExtent = 0;
   return true;
 }
 

@@ -102,6 +102,7 @@ class LooperEngine : public LoopState {
   void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
   BlockSettings readBlockSettings(int32_t mode) const;
   void keepHeadsInsideBuffers();
+  void widenWrittenExtent();
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
   void startWaitingRecording();

@@ -14,6 +14,14 @@
 
 namespace {
 
+// A write to every page of the array, whatever the page size (4 KiB is the smallest there is):
+// the portable way to make pages present, one fault each.
+void touchEveryPage(char* array, size_t bytes) {
+  constexpr size_t kSmallestPage = 4096;
+  for (size_t at = 0; at < bytes; at += kSmallestPage) array[at] = 0;
+  if (bytes > 0) array[bytes - 1] = 0;
+}
+
 #if defined(__linux__)
 // Writes `filled` bytes from `source` to the start of the array and zeroes the rest, leaving every
 // page present. The pages wholly behind the filled part are handed back to the kernel (they read as
@@ -50,6 +58,17 @@ void fillAndPopulate(char* array, size_t bytes, const char* source, size_t fille
     std::memset(array + filled, 0, bytes - filled);
   }
 }
+
+// Makes every page of the array present without caring what it holds: one call where the kernel
+// can do it in bulk, else a write to each page. The pages at the ends may hold other data of the
+// heap too; populating leaves what they hold as it is.
+void makePresent(char* array, size_t bytes) {
+  if (bytes == 0) return;
+  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<uintptr_t>(array) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(array) + bytes + page - 1) & ~(page - 1);
+  if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) touchEveryPage(array, bytes);
+}
 #else
 // Elsewhere (the Windows DLL) writing every page is what makes it present: the C library takes
 // large blocks straight from VirtualAlloc (committed, but each page is only backed when first
@@ -58,6 +77,8 @@ void fillAndPopulate(char* array, size_t bytes, const char* source, size_t fille
   if (filled > 0) std::memcpy(array, source, filled);
   std::memset(array + filled, 0, bytes - filled);
 }
+
+void makePresent(char* array, size_t bytes) { touchEveryPage(array, bytes); }
 #endif
 
 }  // namespace
@@ -71,4 +92,15 @@ float* newSamplesFrom(const float* source, uint32_t filled, uint32_t count) {
   fillAndPopulate(reinterpret_cast<char*>(samples), sizeof(float) * size_t{count},
                   reinterpret_cast<const char*>(source), sizeof(float) * size_t{filled});
   return samples;
+}
+
+float* newUnsetSamples(uint32_t count) {
+  float* samples = new (std::nothrow) float[count];
+  if (samples) makePresent(reinterpret_cast<char*>(samples), sizeof(float) * size_t{count});
+  return samples;
+}
+
+void refillSamples(float* samples, const float* source, uint32_t filled, uint32_t dirtyEnd) {
+  if (filled > 0) std::memcpy(samples, source, sizeof(float) * size_t{filled});
+  if (dirtyEnd > filled) std::memset(samples + filled, 0, sizeof(float) * size_t{dirtyEnd - filled});
 }

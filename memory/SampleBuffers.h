@@ -16,3 +16,13 @@ float* newZeroedSamples(uint32_t count);
 // `source` (filled <= count) and are 0.0f after them, every page present; null when the memory
 // cannot be had. The part the source fills is written once, not zeroed first.
 float* newSamplesFrom(const float* source, uint32_t filled, uint32_t count);
+
+// [any thread but the audio thread] `count` samples of no particular value, for a caller that
+// writes each of them before anything reads it; every page present, nothing cleared. Null when the
+// memory cannot be had.
+float* newUnsetSamples(uint32_t count);
+
+// [any thread but the audio thread] Makes an array whose samples are 0.0f from index `dirtyEnd`
+// on begin with the `filled` samples at `source` and hold 0.0f after them. Only what can differ
+// is written: the source's samples, and zeros over [filled, dirtyEnd).
+void refillSamples(float* samples, const float* source, uint32_t filled, uint32_t dirtyEnd);

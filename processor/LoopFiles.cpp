@@ -67,7 +67,8 @@ bool LooperProcessor::loadLoop(const char* path) {
   LoadedLoop file = loadLoopFile(path, sampleRate(), capacity);
   if (!file.ok()) return noteFileOutcome(file.refusal);
   const bool followsHost = recordMode() >= kModeTempoSync;
-  auto loop = std::make_unique<LoopInstall>(capacity, file.audio.left, file.audio.right, followsHost);
+  auto loop = std::make_unique<LoopInstall>(capacity, file.audio.left, file.audio.right, followsHost,
+                                            takeSpareLoopBuffers());
   file = LoadedLoop{};  // the decoded copy is no longer needed
   if (!loop->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
   LoopInstall& install = *loop;
@@ -75,6 +76,7 @@ bool LooperProcessor::loadLoop(const char* path) {
   // Not finished in time means placed: the loop goes in at the next audio block, with the beats
   // fitted then, and "Bars" stored with it.
   const bool finished = handOverAndWait(*this, handOver);
+  if (finished) keepSpareLoopBuffers(install.takeLeftOvers());
   if (finished && install.current() != HandOver::done) return noteFileOutcome("the looper is busy");
   if (finished) {  // tell the host and the editor what went in
     std::vector<std::pair<int32_t, float>> told = {{kBars, install.barsValue()}};
@@ -85,6 +87,16 @@ bool LooperProcessor::loadLoop(const char* path) {
     }
   }
   return noteFileOutcome(nullptr);
+}
+
+LoopBufferSet LooperProcessor::takeSpareLoopBuffers() {
+  std::lock_guard<std::mutex> hold(spareLoopBuffersLock);
+  return std::move(spareLoopBuffers);
+}
+
+void LooperProcessor::keepSpareLoopBuffers(LoopBufferSet buffers) {
+  std::lock_guard<std::mutex> hold(spareLoopBuffersLock);
+  spareLoopBuffers = std::move(buffers);
 }
 
 bool LooperProcessor::saveLoop(const char* path) {

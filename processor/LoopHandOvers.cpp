@@ -7,24 +7,59 @@
 #include "engine/LooperEngine.h"
 #include "memory/SampleBuffers.h"
 
+LoopBufferSet::~LoopBufferSet() {
+  for (int c = 0; c < 2; ++c) {
+    delete[] loop[c];
+    delete[] take[c];
+  }
+}
+
+LoopBufferSet::LoopBufferSet(LoopBufferSet&& other) noexcept { *this = std::move(other); }
+
+LoopBufferSet& LoopBufferSet::operator=(LoopBufferSet&& other) noexcept {
+  if (this == &other) return *this;
+  LoopBufferSet old;  // frees what this held
+  std::swap(old.loop, loop);
+  std::swap(old.take, take);
+  std::swap(loop, other.loop);
+  std::swap(take, other.take);
+  length = std::exchange(other.length, 0);
+  writtenExtent = std::exchange(other.writtenExtent, 0);
+  return *this;
+}
+
+void LoopBufferSet::swapWith(LoopState& engine) {
+  for (int c = 0; c < 2; ++c) {
+    std::swap(engine.buffer[c], loop[c]);
+    std::swap(engine.prebuffer[c], take[c]);
+  }
+  std::swap(engine.writtenExtent, writtenExtent);
+}
+
 LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
-                         const std::vector<float>& right, bool followsHostTempo)
+                         const std::vector<float>& right, bool followsHostTempo, LoopBufferSet reused)
     : length(bufferLength),
       frames(static_cast<uint32_t>(std::min({left.size(), right.size(), size_t{bufferLength}}))),
       followsHost(followsHostTempo) {
   // The loop is the file's frames and silence after them; the take starts empty.
   const std::vector<float>* channels[2] = {&left, &right};
-  for (int c = 0; c < 2; ++c) {
-    loop[c] = newSamplesFrom(channels[c]->data(), frames, length);
-    take[c] = newZeroedSamples(length);
+  if (reused.complete() && reused.length == length) {
+    // Buffers the engine had: present already, and silent beyond what it may have written.
+    buffers = std::move(reused);
+    const uint32_t dirtyEnd = std::min(buffers.writtenExtent, length);
+    for (int c = 0; c < 2; ++c) {
+      refillSamples(buffers.loop[c], channels[c]->data(), frames, dirtyEnd);
+      refillSamples(buffers.take[c], nullptr, 0, dirtyEnd);
+    }
+  } else {
+    reused = LoopBufferSet{};  // the wrong length: freed before the new ones are had
+    for (int c = 0; c < 2; ++c) {
+      buffers.loop[c] = newSamplesFrom(channels[c]->data(), frames, length);
+      buffers.take[c] = newZeroedSamples(length);
+    }
+    buffers.length = length;
   }
-}
-
-LoopInstall::~LoopInstall() {
-  for (int c = 0; c < 2; ++c) {
-    delete[] loop[c];
-    delete[] take[c];
-  }
+  buffers.writtenExtent = frames;
 }
 
 void LoopInstall::apply(LoopState& engine, FileTransfers&) { finish(swapIn(engine) ? done : refused); }
@@ -42,10 +77,7 @@ bool LoopInstall::swapIn(LoopState& engine) {
   // The buffers were sized for the engine's length when the file was read; a rate change since
   // makes them unfit.
   if (!ok() || frames == 0 || engine.bufferLength != length) return false;
-  for (int c = 0; c < 2; ++c) {
-    std::swap(engine.buffer[c], loop[c]);
-    std::swap(engine.prebuffer[c], take[c]);
-  }
+  buffers.swapWith(engine);
   // Following the host, the tempo is the host's (a tempo of the loop's own would make the next
   // block's follow recompute the loop's length from the beats).
   fitted = followsHost ? fitLoopToTempo(frames, engine.bpm, engine.sampleRate)
@@ -100,8 +132,9 @@ void BeatSampleInstall::apply(LoopState& engine, FileTransfers&) {
 
 LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
   for (int c = 0; c < 2; ++c) {
-    loop[c].reset(newZeroedSamples(capacity));
-    take[c].reset(newZeroedSamples(capacity));
+    // Every frame of the copy is written before it is read; the room beyond it is never read.
+    loop[c].reset(newUnsetSamples(capacity));
+    take[c].reset(newUnsetSamples(capacity));
   }
   allocated = loop[0] && loop[1] && take[0] && take[1];
 }
@@ -141,10 +174,20 @@ void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
 
 namespace {
 
-// Index i steps from start, the given way round a loop of size frames.
-uint32_t stepFrom(uint32_t start, uint32_t i, bool forward, uint32_t size) {
-  if (forward) return start + i < size ? start + i : start + i - size;
-  return i <= start ? start - i : start + size - i;
+// Copies the frames a head passes over in its steps [from, to) round a loop of size frames, starting
+// at `start` and going forward or backward. Those frames are one run of the loop, or two where it
+// wraps; the copy keeps every frame at its index, so their order does not matter.
+void copyHeadSteps(const float* source, float* copy, uint32_t size, uint32_t start, bool forward,
+                   uint32_t from, uint32_t to) {
+  if (to <= from) return;
+  const uint32_t count = to - from;
+  // The lowest index of the run: forward, the frame of step `from`; backward, that of step to - 1.
+  const uint32_t back = forward ? 0 : to - 1;
+  uint32_t first = forward ? start + from : start + size - back;
+  if (first >= size) first -= size;
+  const uint32_t untilEnd = std::min(count, size - first);
+  std::copy_n(source + first, untilEnd, copy + first);
+  std::copy_n(source, count - untilEnd, copy);
 }
 
 }  // namespace
@@ -158,13 +201,9 @@ void LoopSnapshot::copySlice(const LoopState& engine, uint32_t count, FileTransf
     return finish(refused);
   }
   const uint32_t end = frames - copied < count ? frames : copied + count;
-  for (uint32_t i = copied; i < end; ++i) {
-    const uint32_t l = stepFrom(loopStart, i, loopForward, frames);
-    const uint32_t t = stepFrom(takeStart, i, takeForward, frames);
-    for (int c = 0; c < 2; ++c) {
-      loop[c][l] = engine.buffer[c][l];
-      take[c][t] = engine.prebuffer[c][t];
-    }
+  for (int c = 0; c < 2; ++c) {
+    copyHeadSteps(engine.buffer[c], loop[c].get(), frames, loopStart, loopForward, copied, end);
+    copyHeadSteps(engine.prebuffer[c], take[c].get(), frames, takeStart, takeForward, copied, end);
   }
   copied = end;
   if (copied == frames) {

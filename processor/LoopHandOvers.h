@@ -11,25 +11,47 @@
 #include "files/DebugDumpFormat.h"
 #include "processor/FileTransfers.h"
 
+// The engine's loop and take buffers, both channels, of one length and owned here; and, as the
+// engine kept it, the frame from which on they hold nothing but 0.0f.
+class LoopBufferSet {
+ public:
+  LoopBufferSet() = default;
+  ~LoopBufferSet();
+  LoopBufferSet(LoopBufferSet&& other) noexcept;
+  LoopBufferSet& operator=(LoopBufferSet&& other) noexcept;
+
+  bool complete() const { return loop[0] && loop[1] && take[0] && take[1]; }
+  // Swaps these buffers with the engine's, the written extents with them.
+  void swapWith(LoopState& engine);
+
+  float* loop[2] = {nullptr, nullptr};
+  float* take[2] = {nullptr, nullptr};
+  uint32_t length = 0;
+  uint32_t writtenExtent = 0;
+};
+
 // A loaded loop: four buffers of the engine's buffer length (the loop, and an empty take so that no
 // stale take is merged into it), swapped with the engine's own; afterwards this holds the old
-// buffers, which the caller frees off the audio thread. The loop keeps the file's length. Its beats
-// are fitted when it goes in: where the engine follows the host's tempo (followsHost), at that
-// tempo; otherwise the tempo is fitted to the loop from the engine's beats. "Bars" (and, where the
-// looper keeps its own tempo, "Length of a beat") are stored as they went in, in the same step.
+// buffers, which the caller keeps for the next load or frees, off the audio thread. The loop keeps
+// the file's length. Its beats are fitted when it goes in: where the engine follows the host's
+// tempo (followsHost), at that tempo; otherwise the tempo is fitted to the loop from the engine's
+// beats. "Bars" (and, where the looper keeps its own tempo, "Length of a beat") are stored as they
+// went in, in the same step.
 class LoopInstall final : public HandOver {
  public:
-  // Allocates and clears the buffers; ok() is false when memory cannot be had.
+  // Writes the file into `reused` when it has the engine's length, clearing only what the engine
+  // may have written there; else allocates fresh buffers. ok() is false when memory cannot be had.
   LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
-              const std::vector<float>& right, bool followsHost);
-  ~LoopInstall() override;
+              const std::vector<float>& right, bool followsHost, LoopBufferSet reused = {});
   LoopInstall(const LoopInstall&) = delete;
   LoopInstall& operator=(const LoopInstall&) = delete;
 
-  bool ok() const { return loop[0] && loop[1] && take[0] && take[1]; }
+  bool ok() const { return buffers.complete(); }
   void apply(LoopState& engine, FileTransfers& transfers) override;
   // As apply, and stores "Bars" (and "Length of a beat") as the loop went in, before it finishes.
   void carryOut(LooperEngine& engine, FileTransfers& transfers) override;
+  // Once finished: the buffers the engine gave back (or, refused, its own), to reuse.
+  LoopBufferSet takeLeftOvers() { return std::move(buffers); }
 
   LoopTempo fitted;  // the beats and tempo the loop went in with (once done)
   // The values of "Bars" and "Length of a beat" that say so.
@@ -41,8 +63,7 @@ class LoopInstall final : public HandOver {
   uint32_t length;
   uint32_t frames;
   bool followsHost;
-  float* loop[2] = {nullptr, nullptr};
-  float* take[2] = {nullptr, nullptr};
+  LoopBufferSet buffers;
 
   bool swapIn(LoopState& engine);  // false when it cannot go in
 };

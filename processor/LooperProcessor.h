@@ -31,6 +31,7 @@
 #include "processor/EngineOwnership.h"
 #include "processor/EngineStatus.h"
 #include "processor/FileTransfers.h"
+#include "processor/LoopHandOvers.h"
 #include "processor/LooperProgram.h"
 #include "processor/ProcessorHost.h"
 
@@ -147,6 +148,9 @@ class LooperProcessor : private EngineHost {
   void storeWrite(int32_t index, float value);
   // Records how a load or save ended (null: it went through); returns whether it went through.
   bool noteFileOutcome(const char* refusal);
+  // [any thread but the audio thread] The loop buffers kept from the last load, or none.
+  LoopBufferSet takeSpareLoopBuffers();
+  void keepSpareLoopBuffers(LoopBufferSet buffers);
   int32_t recordMode() const;
   bool enterAudioThread();
   void leaveAudioThread();
@@ -185,6 +189,10 @@ class LooperProcessor : private EngineHost {
   std::atomic<HandOver*> waitingHandOver{nullptr};  // the file path's one slot
   std::atomic<uint64_t> waitingHandOverNumber{0};
   std::mutex handOverSlotLock;  // between the threads that fill the slot (never the audio thread)
+  // The loop buffers the engine gave back at the last load, kept for the next one: a load then
+  // allocates nothing and clears only what the engine wrote. [any thread but the audio thread]
+  LoopBufferSet spareLoopBuffers;
+  std::mutex spareLoopBuffersLock;
   std::atomic<const char*> fileRefusal{nullptr};
   std::atomic<uint32_t> fileOutcomeCount{0};
   std::atomic<bool> audioRunning{false};

@@ -62,6 +62,7 @@ bool LooperProcessor::changeSampleRate(double rate) {
   if (!engine.setSampleRate(rate)) return false;
   currentRate.store(engine.sampleRate);
   currentBufferLength.store(engine.bufferLength);
+  keepSpareLoopBuffers(LoopBufferSet{});  // buffers of the old length fit no load any more
   if (!kept.audio.left.empty()) {
     LoopInstall install(engine.bufferLength, kept.audio.left, kept.audio.right,
                         recordMode() >= kModeTempoSync);

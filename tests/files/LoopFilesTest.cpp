@@ -2,6 +2,7 @@
 // while an audio thread runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -61,6 +62,7 @@ TEST_F(LoopFiles, ALoadedLoopPlaysFromItsStartAtTheFittedTempo) {
     fx.processor().engineState().loopCursor = fx.processor().engineState().cursor = fx.processor().engineState().preCursor = 77;
     fx.processor().engineState().isRecording = 1;
     fx.processor().engineState().prebuffer[0][5] = 0.25f;  // a take not yet merged
+    fx.processor().engineState().writtenExtent = std::max(fx.processor().engineState().writtenExtent, 6u);  // as the pass that wrote it
     ASSERT_TRUE(fx.loadWav(writeLoopFile("load.wav", c.frames).c_str()));
 
     EXPECT_EQ(fx.processor().engineState().loopSize, c.frames);
@@ -102,6 +104,39 @@ TEST_F(LoopFiles, ASeventySecondFileIsCutToTheOneMinuteBuffer) {
   EXPECT_EQ(fx.processor().engineState().beats, 64u);  // 8 beats a minute doubled into range
   EXPECT_DOUBLE_EQ(fx.processor().engineState().bpm, 64.0);
   EXPECT_EQ(fx.processor().engineState().buffer[0][2645999], leftValue(2645999) / 32768.0f);
+}
+
+// A load reuses the buffers an earlier load gave back and clears only what the engine may have
+// written into them: a loop that was once long and then shrank must leave nothing behind, or it
+// would be heard again when the loaded loop grows.
+TEST_F(LoopFiles, AReusedBufferKeepsNothingOfALongerLoopBefore) {
+  fx.setParameter(kLengthOfBeat, 0.25f);  // 112.5 bpm
+  fx.setParameter(kBars, 15.5f / 127.0f);  // 16 beats: 8.5 s
+  fx.setParameter(kFirstLoopSetsBeats, 0.0f);
+  BlockRunner audio(fx, host);
+  for (int block = 0; block < 20; ++block) audio.run(512, 0.0f);  // past the press's debounce
+  fx.setParameter(kRecord, 1.0f);
+  const LooperEngine& engine = fx.processor().engineState();
+  for (int block = 0; block < 1500; ++block) audio.run(512, 0.25f);  // the take and an overdub pass
+  ASSERT_EQ(engine.loopSize, 376320u);
+  ASSERT_NE(engine.buffer[0][300000], 0.0f);
+  fx.setParameter(kBars, 0.5f / 127.0f);  // one beat: the rest stays in the buffers, unheard
+  for (int block = 0; block < 100; ++block) audio.run(512, 0.25f);
+
+  fx.suspend();  // this thread played the audio; it loads as the host's other thread would
+
+  // The second load gets the buffers of the long loop back from the first.
+  ASSERT_TRUE(fx.loadWav(writeLoopFile("first.wav", 44100).c_str()));
+  ASSERT_TRUE(fx.loadWav(writeLoopFile("second.wav", 22050).c_str()));
+  expectLoopHoldsTheFile(22050);
+  fx.setParameter(kBars, 1.0f);  // 128 beats: grown to the whole minute
+  ASSERT_EQ(engine.loopSize, engine.bufferLength);
+  for (uint32_t i = 22050; i < engine.bufferLength; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(engine.buffer[c][i], 0.0f) << "loop, channel " << c << ", frame " << i;
+      ASSERT_EQ(engine.prebuffer[c][i], 0.0f) << "take, channel " << c << ", frame " << i;
+    }
+  }
 }
 
 TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
@@ -154,8 +189,9 @@ TEST_F(LoopFiles, LoadAndSaveWhileTheAudioRuns) {
   });
   while (blocks.load() < 4) std::this_thread::yield();
 
+  // The second load reuses the buffers the first gave back.
   const std::string original = writeLoopFile("running.wav", 100000);
-  const bool loaded = fx.loadWav(original.c_str());
+  const bool loaded = fx.loadWav(writeLoopFile("before.wav", 150000).c_str()) && fx.loadWav(original.c_str());
   while (blocks.load() < 300) std::this_thread::yield();  // the loaded loop plays a while
   const std::string saved = testing::TempDir() + "saved.wav";
   const bool written = fx.writeWav(saved.c_str());
