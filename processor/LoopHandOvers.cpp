@@ -181,9 +181,9 @@ void copyHeadSteps(const float* source, float* copy, uint32_t size, uint32_t sta
                    uint32_t from, uint32_t to) {
   if (to <= from) return;
   const uint32_t count = to - from;
-  // The lowest index of the run: forward, the frame of step `from`; backward, that of step to - 1.
-  const uint32_t back = forward ? 0 : to - 1;
-  uint32_t first = forward ? start + from : start + size - back;
+  // The lowest index of the run: forward, the frame of step `from`; backward, that of step to - 1
+  // (steps are below size, so one subtraction brings either back inside the loop).
+  uint32_t first = forward ? start + from : start + size - (to - 1);
   if (first >= size) first -= size;
   const uint32_t untilEnd = std::min(count, size - first);
   std::copy_n(source + first, untilEnd, copy + first);

@@ -104,7 +104,8 @@ class LoopSnapshot final : public HandOver {
   const char* refusal = nullptr;  // set when there is nothing a musician would call a loop
   bool refusedAsBusy = false;   // another copy was in progress
   double sampleRate = 0.0;
-  // Room for `capacity` frames each, every page present: the audio thread writes them.
+  // Room for `capacity` frames each, every page present: the audio thread writes them. Only the
+  // first `frames` hold the copy once it is done; the rest holds no particular value.
   std::unique_ptr<float[]> loop[2];
   std::unique_ptr<float[]> take[2];
 

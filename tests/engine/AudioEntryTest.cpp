@@ -38,7 +38,10 @@ TEST(NoiseTables, AreTheSameSequenceEverywhere) {
   EXPECT_EQ(std::bit_cast<uint32_t>(tables.denormal[1]), 0x1E530000u);
   EXPECT_EQ(std::bit_cast<uint32_t>(tables.noise[1]), 0xBEA69F91u);
   EXPECT_EQ(&sharedNoiseTables(), &tables);  // one copy per process
-  for (uint32_t i = 0; i < NoiseTables::kSize; i += 9973) {
+  uint32_t seed = 1;  // every entry, against the generator stepped one step at a time
+  for (uint32_t i = 0; i < NoiseTables::kSize; ++i) {
+    ASSERT_EQ(std::bit_cast<uint32_t>(tables.denormal[i]), std::bit_cast<uint32_t>(tableRandom(seed, 0))) << i;
+    ASSERT_EQ(std::bit_cast<uint32_t>(tables.noise[i]), std::bit_cast<uint32_t>(tableRandom(seed, 1))) << i;
     const float d = std::fabs(tables.denormal[i]), n = std::fabs(tables.noise[i]);
     ASSERT_TRUE(d >= 0x1p-67f && d < 0x1p-66f) << i;
     ASSERT_TRUE(n >= 0.25f && n < 0.5f) << i;
