@@ -65,6 +65,7 @@ class LooperInSituation {
   LooperInSituation(host::PluginLibrary& library, Situation which, int32_t blockFrames)
       : situation(which), frames(blockFrames) {
     std::string error;
+    const double start = threadSeconds();
     fx = library.createEffect(&hostCallback, error);
     if (!fx) {
       std::fprintf(stderr, "library_pass: %s\n", error.c_str());
@@ -72,6 +73,7 @@ class LooperInSituation {
     }
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
+    constructionSeconds = threadSeconds() - start;
     dispatch(effSetBlockSize, std::max(frames, kKernelBlock));
     set(kMetronomeVolume, 0.8f);
     set(kLengthOfBeat, 120.0f);
@@ -101,6 +103,8 @@ class LooperInSituation {
   }
   LooperInSituation(const LooperInSituation&) = delete;
   LooperInSituation& operator=(const LooperInSituation&) = delete;
+
+  double constructionSeconds = 0.0;  // the entry point's new effect, opened and at 44.1 kHz
 
   // `blocks` blocks, timed; returns the processor seconds they took.
   double timeBlocks(int64_t blocks) {
@@ -201,6 +205,11 @@ int main(int argc, char** argv) {
     LooperInSituation* looper = loopers.back().get();
     cases.push_back({s.name, s.frames, [looper](int64_t n) { return looper->timeBlocks(n); }});
   }
+
+  // The first instance also makes what every instance of the process shares.
+  std::printf("a new instance, opened at 44.1 kHz: first %.1f ms", loopers[0]->constructionSeconds * 1e3);
+  for (size_t i = 1; i < loopers.size(); ++i) std::printf(", %.1f", loopers[i]->constructionSeconds * 1e3);
+  std::printf(" ms\n");
 
   for (int round = 0; round < rounds; ++round) {
     for (Case& c : cases) {
