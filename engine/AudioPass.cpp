@@ -78,7 +78,8 @@ void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   if (mode <= kModeEndpoints) publishMasterTimeLine();
   else followHostTimeLine(mode);
 
-  const BlockSettings s = readBlockSettings(mode);
+  // Taken after the time line, which may have written parameters or moved the tempo.
+  const BlockSettings& s = settingsForBlock();
   metronomeNoteOffIfDue();
 
   if (sampleFrames > 0) {
@@ -114,18 +115,27 @@ void LooperEngine::runWithMissingChannels(bool passThrough, const BlockSettings&
   }
 }
 
-BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
-  BlockSettings s;
-  s.mode = mode;
-  s.endpoints = mode == kModeEndpoints;
-  s.beatsSeen = !(s.endpoints && !loopRunning);
-  if (s.beatsSeen) {
-    const double length = std::trunc(beatLengthInSamples());
-    s.beatLength = length >= 1.0 ? (length < 4294967295.0 ? static_cast<uint32_t>(length) : 0xFFFFFFFFu)
-                                 : 1u;
-  } else {
-    s.beatLength = std::max<uint32_t>(loopSize, 1);
+// The parameters' part is worked out again only after a value changed (settingsStale), and the
+// beat length only after the tempo or the rate moved: most blocks only look at what they need.
+const BlockSettings& LooperEngine::settingsForBlock() {
+  if (settingsStale) {
+    readParameterSettings(settings);
+    settingsStale = false;
   }
+  if (bpm != settingsBpm || sampleRate != settingsRate) {
+    const double length = std::trunc(beatLengthInSamples());
+    tempoBeatLength = length >= 1.0 ? (length < 4294967295.0 ? static_cast<uint32_t>(length) : 0xFFFFFFFFu) : 1u;
+    settingsBpm = bpm;
+    settingsRate = sampleRate;
+  }
+  settings.beatsSeen = !(settings.endpoints && !loopRunning);
+  settings.beatLength = settings.beatsSeen ? tempoBeatLength : std::max<uint32_t>(loopSize, 1);
+  return settings;
+}
+
+void LooperEngine::readParameterSettings(BlockSettings& s) const {
+  s.mode = recordMode();
+  s.endpoints = s.mode == kModeEndpoints;
 
   // A host may write any finite value: gains above 1 would let the loop grow without bound.
   s.inVolume = unit(param(kInVolume));
@@ -144,7 +154,6 @@ BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
   s.clickVelocity = clickVelocity(s.clickGain);
   s.clickInMains = param(kMetronomeInMains) > 0.5f;
   s.minimumTaps = 2 + static_cast<int32_t>(8.0f * unit(param(kMinimumTaps)));
-  return s;
 }
 
 // Every head indexes the buffers directly in the per-sample path, so before it runs each one is
@@ -170,6 +179,8 @@ void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float*
     ++TIME;
   }
 }
+
+namespace {
 
 // The fields the per-sample steps read or move, copied into locals for the block so that they stay
 // in registers: as members they would be reloaded and stored on every sample, because the rare
@@ -259,6 +270,8 @@ uint32_t steadyFramesFrom(const LoopHeads& h, uint32_t beatPhase, const BlockSet
   return n >= 4 ? n : 0;
 }
 
+}  // namespace
+
 template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   float* const loopL = buffer[0];
@@ -290,8 +303,11 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   float peak = peakLevel;
   LoopHeads h(*this);
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
-  // sample; taken afresh whenever a transition may have moved the time line.
-  uint32_t beatPhase = h.loopCursor % beatLength;
+  // sample; taken afresh whenever a transition may have moved the time line, and kept from the
+  // last block while the time line stayed where that block left it.
+  uint32_t beatPhase = h.loopCursor == phaseLeft.loopCursor && beatLength == phaseLeft.beatLength
+                           ? phaseLeft.beatPhase
+                           : h.loopCursor % beatLength;
 
   for (int32_t i = 0; i < frames; ++i) {
     // Where nothing timed happens for a while, those frames go four at a time.
@@ -327,7 +343,8 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
       };
       runSteadyStretch(steady, stretch);
       h.passSteadily(stretch, captured, clicking, seamFade);
-      beatPhase = (beatPhase + stretch) % beatLength;
+      beatPhase += stretch;
+      if (beatPhase >= beatLength) beatPhase %= beatLength;
       i += static_cast<int32_t>(stretch) - 1;
       continue;
     }
@@ -432,6 +449,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   lowPassLeft = filterL;
   lowPassRight = filterR;
   peakLevel = peak;
+  phaseLeft = {h.loopCursor, beatLength, beatPhase};
 }
 
 // A recording that waited for a beat or the wrap starts, fading in unless it runs.
