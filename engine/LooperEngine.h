@@ -104,6 +104,12 @@ class LooperEngine : public LoopState {
   void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
   template <class Output>
   void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
+  template <class Output>
+  void runSteadily(const BlockSettings& s, float** inputs, float** outputs, int32_t i, uint32_t frames,
+                   uint32_t clickLength);
+  template <class Output>
+  int32_t runFrameByFrame(const BlockSettings& s, float** inputs, float** outputs, int32_t first, int32_t frames,
+                          uint32_t& beatPhase);
   const BlockSettings& settingsForBlock();
   void readParameterSettings(BlockSettings& s) const;
   void keepHeadsInsideBuffers();
