@@ -10,67 +10,23 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "engine/NoiseTables.h"
+#include "bench/support/StreamingKernel.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
 
-constexpr int32_t kKernelBlock = 512;
-constexpr int32_t kLargestBlock = 4096;
-constexpr uint32_t kLoopSize = 176400;  // 8 beats at 120 bpm: the buffers stream from memory
-constexpr double kTwoPi = 6.283185307179586;
+using bench::kKernelBlock;
+using bench::Signal;
 
 intptr_t VSTCALLBACK host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
 }
-
-// Three seconds of a changing stereo input (two detuned tones under a little noise), read block by
-// block from a moving offset, and room for the three outputs.
-class Signal {
- public:
-  Signal() {
-    uint32_t seed = 12345;
-    for (int c = 0; c < 2; ++c) samples[c].resize(kLength + kLargestBlock);
-    for (uint32_t i = 0; i < kLength + kLargestBlock; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-      const double t = static_cast<double>(i) / 44100.0;
-      samples[0][i] = static_cast<float>(0.4 * std::sin(kTwoPi * 220.0 * t)) + 0.05f * noise;
-      samples[1][i] = static_cast<float>(0.4 * std::sin(kTwoPi * 331.0 * t)) - 0.05f * noise;
-    }
-    for (auto& out : outputs) out.resize(kLargestBlock);
-    for (int c = 0; c < 3; ++c) outs[c] = outputs[c].data();
-  }
-
-  // The inputs of the next block of `frames`.
-  float** next(int32_t frames) {
-    if (offset + static_cast<uint32_t>(frames) > kLength) offset = 0;
-    in[0] = samples[0].data() + offset;
-    in[1] = samples[1].data() + offset;
-    offset += static_cast<uint32_t>(frames);
-    return in;
-  }
-
-  float* outs[3];
-  std::vector<float> outputs[3];
-
- private:
-  static constexpr uint32_t kLength = 3 * 44100;
-  std::vector<float> samples[2];
-  float* in[2] = {};
-  uint32_t offset = 0;
-};
 
 enum class Situation { idle, firstTake, overdub, reverseImmediate };
 
@@ -153,45 +109,12 @@ void BM_OverdubBeatInBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kKernelBlock);
 }
 
-// The buffers and heads of a streaming kernel, as large as the looper's.
-struct KernelMemory {
-  static constexpr uint32_t kLength = 44100 * 60, kCaptureLength = 44100 * 2;
-  std::vector<float> loopL = std::vector<float>(kLength), loopR = std::vector<float>(kLength);
-  std::vector<float> preL = std::vector<float>(kLength), preR = std::vector<float>(kLength);
-  std::vector<float> captureL = std::vector<float>(kCaptureLength), captureR = std::vector<float>(kCaptureLength);
-  const NoiseTables& tables = sharedNoiseTables();
-  uint32_t head = 0, capture = 0, noise = 0;
-};
-
-// One frame of the kernel at the heads, which then move on.
-inline void streamFrame(KernelMemory& m, const float* in[2], float* out[3], int32_t i) {
-  const float inL = in[0][i], inR = in[1][i];
-  const float noiseL = m.tables.noise[m.noise], noiseR = m.tables.noise[NoiseTables::kSize - 1 - m.noise];
-  const float guard = m.tables.denormal[m.noise];
-  m.loopL[m.head] += m.preL[m.head];
-  m.loopR[m.head] += m.preR[m.head];
-  m.captureL[m.capture] = inL + noiseL;
-  m.captureR[m.capture] = inR + noiseR;
-  m.preL[m.head] = guard + inL;
-  m.preR[m.head] = guard + inR;
-  out[0][i] = m.loopL[m.head] + inL;
-  out[1][i] = m.loopR[m.head] + inR;
-  out[2][i] = 0.0f;
-  if (++m.head == kLoopSize) m.head = 0;
-  if (++m.capture == KernelMemory::kCaptureLength) m.capture = 0;
-  if (++m.noise == NoiseTables::kSize) m.noise = 0;
-}
-
 // The memory traffic of one looper frame and nothing else, a frame at a time.
 void BM_StreamingKernel(benchmark::State& state) {
-  KernelMemory m;
+  bench::KernelMemory m;
   Signal signal;
   for (auto _ : state) {
-    const float* in[2] = {};
-    float** next = signal.next(kKernelBlock);
-    in[0] = next[0];
-    in[1] = next[1];
-    for (int32_t i = 0; i < kKernelBlock; ++i) streamFrame(m, in, signal.outs, i);
+    bench::streamBlock(m, signal.next(kKernelBlock), signal.outs, kKernelBlock);
     benchmark::DoNotOptimize(signal.outs[0]);
     benchmark::ClobberMemory();
   }
@@ -199,52 +122,12 @@ void BM_StreamingKernel(benchmark::State& state) {
 }
 
 #if defined(__SSE2__)
-// The same traffic four frames at a time: the limit that no pass over these bytes can beat. The
-// right channel's noise runs backwards through the table, so its four values are turned round.
+// The same traffic four frames at a time: the limit that no pass over these bytes can beat.
 void BM_StreamingKernelSse2(benchmark::State& state) {
-  KernelMemory m;
+  bench::KernelMemory m;
   Signal signal;
-  const float* noise = m.tables.noise;
-  const float* guard = m.tables.denormal;
   for (auto _ : state) {
-    float** next = signal.next(kKernelBlock);
-    const float* in[2] = {next[0], next[1]};
-    float** out = signal.outs;
-    int32_t i = 0;
-    while (i < kKernelBlock) {
-      // Four frames at once while no head wraps inside them; a frame at a time across a wrap.
-      const uint32_t room = std::min({kLoopSize - m.head, KernelMemory::kCaptureLength - m.capture,
-                                      NoiseTables::kSize - m.noise});
-      if (room < 4 || kKernelBlock - i < 4) {
-        streamFrame(m, in, out, i++);
-        continue;
-      }
-      const uint32_t h = m.head, c = m.capture, n = m.noise;
-      const __m128 inL = _mm_loadu_ps(in[0] + i), inR = _mm_loadu_ps(in[1] + i);
-      const __m128 noiseL = _mm_loadu_ps(noise + n);
-      const __m128 noiseR = _mm_shuffle_ps(_mm_loadu_ps(noise + NoiseTables::kSize - 4 - n),
-                                           _mm_loadu_ps(noise + NoiseTables::kSize - 4 - n),
-                                           _MM_SHUFFLE(0, 1, 2, 3));
-      const __m128 g = _mm_loadu_ps(guard + n);
-      const __m128 loopL = _mm_add_ps(_mm_loadu_ps(&m.loopL[h]), _mm_loadu_ps(&m.preL[h]));
-      const __m128 loopR = _mm_add_ps(_mm_loadu_ps(&m.loopR[h]), _mm_loadu_ps(&m.preR[h]));
-      _mm_storeu_ps(&m.loopL[h], loopL);
-      _mm_storeu_ps(&m.loopR[h], loopR);
-      _mm_storeu_ps(&m.captureL[c], _mm_add_ps(inL, noiseL));
-      _mm_storeu_ps(&m.captureR[c], _mm_add_ps(inR, noiseR));
-      _mm_storeu_ps(&m.preL[h], _mm_add_ps(g, inL));
-      _mm_storeu_ps(&m.preR[h], _mm_add_ps(g, inR));
-      _mm_storeu_ps(out[0] + i, _mm_add_ps(loopL, inL));
-      _mm_storeu_ps(out[1] + i, _mm_add_ps(loopR, inR));
-      _mm_storeu_ps(out[2] + i, _mm_setzero_ps());
-      m.head += 4;
-      m.capture += 4;
-      m.noise += 4;
-      i += 4;
-      if (m.head == kLoopSize) m.head = 0;
-      if (m.capture == KernelMemory::kCaptureLength) m.capture = 0;
-      if (m.noise == NoiseTables::kSize) m.noise = 0;
-    }
+    bench::streamBlockSse2(m, signal.next(kKernelBlock), signal.outs, kKernelBlock);
     benchmark::DoNotOptimize(signal.outs[0]);
     benchmark::ClobberMemory();
   }

@@ -193,6 +193,7 @@ void Lv2Looper::takeEvent(const LV2_Atom_Event& event) {
   const auto& object = reinterpret_cast<const LV2_Atom_Object&>(body);
   if (object.body.otype == uris.timePosition) takePosition(object);
   else if (object.body.otype == uris.patchSet) takeFileRequest(object);
+  else if (object.body.otype == uris.patchGet) fileOutcomeAsked = true;  // a UI opened after it
 }
 
 // The fields a time:Position leaves out keep what an earlier one said.
@@ -251,12 +252,12 @@ void Lv2Looper::writeReadOuts() {
   if (readOuts[lv2port::kTempoOut]) *readOuts[lv2port::kTempoOut] = static_cast<float>(processor->status.bpm.load());
 }
 
-// A load or save of a loop has ended since the last run (in the worker, or a restore): the UI is
-// told why it was refused, or "" when it went through, as a patch:Set at the block's start. A
-// notify buffer without room for it tells it at a later run.
+// A load or save of a loop has ended since the last run (in the worker, or a restore), or a UI
+// opened since asked for it: the UI is told why it was refused, or "" when it went through, as a
+// patch:Set at the block's start. A notify buffer without room for it tells it at a later run.
 void Lv2Looper::tellFileOutcome() {
   const uint32_t outcomes = processor->fileOutcomes();
-  if (!notifyOpen || outcomes == fileOutcomesTold) return;
+  if (!notifyOpen || (outcomes == fileOutcomesTold && !fileOutcomeAsked)) return;
   const char* refusal = processor->lastFileRefusal();
   const char* text = refusal ? refusal : "";
   const auto length = static_cast<uint32_t>(std::strlen(text));
@@ -271,6 +272,7 @@ void Lv2Looper::tellFileOutcome() {
   lv2_atom_forge_string(&forge, text, length);
   lv2_atom_forge_pop(&forge, &object);
   fileOutcomesTold = outcomes;
+  fileOutcomeAsked = false;
 }
 
 const TimeLine* Lv2Looper::hostTimeLine() {

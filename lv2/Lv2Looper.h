@@ -95,6 +95,7 @@ class Lv2Looper : private ProcessorHost {
   LV2_Atom_Forge_Frame notifyFrame{};
   bool notifyOpen = false;
   uint32_t fileOutcomesTold = 0;  // the processor's count of loop-file outcomes, as last told
+  bool fileOutcomeAsked = false;  // a UI asked (patch:Get) for the last outcome, told or not
   uint32_t blockOffset = 0;  // where the current piece of the block starts
   int64_t samplesRun = 0;    // samples run since instantiation, at the current piece's start
   HostPosition position;

@@ -16,7 +16,7 @@ struct LooperUris {
   LV2_URID midiEvent;
   LV2_URID timePosition, timeFrame, timeSpeed, timeBar, timeBarBeat, timeBeat, timeBeatUnit, timeBeatsPerBar,
       timeBeatsPerMinute;
-  LV2_URID patchSet, patchProperty, patchValue;
+  LV2_URID patchSet, patchGet, patchProperty, patchValue;
   LV2_URID loadLoop, saveLoop, stateLoop, stateValues, fileRefusal;
 
   explicit LooperUris(const LV2_URID_Map* map) {
@@ -44,6 +44,7 @@ struct LooperUris {
     timeBeatsPerBar = m(LV2_TIME__beatsPerBar);
     timeBeatsPerMinute = m(LV2_TIME__beatsPerMinute);
     patchSet = m(LV2_PATCH__Set);
+    patchGet = m(LV2_PATCH__Get);
     patchProperty = m(LV2_PATCH__property);
     patchValue = m(LV2_PATCH__value);
     loadLoop = m(lv2turtle::kLoadLoopUri);

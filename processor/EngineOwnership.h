@@ -55,9 +55,11 @@ class EngineOwnership {
 };
 
 // [any thread but the audio thread] Holds the engine for a scope; owns() tells whether it was had.
+// A hold made with `refuse` takes nothing and never waits (the audio thread, which may not wait).
 class EngineHold {
  public:
-  explicit EngineHold(EngineOwnership& ownership) : owner(ownership), had(ownership.take()) {}
+  explicit EngineHold(EngineOwnership& ownership, bool refuse = false)
+      : owner(ownership), had(!refuse && ownership.take()) {}
   ~EngineHold() {
     if (had) owner.release();
   }

@@ -31,7 +31,7 @@ LooperProcessor::~LooperProcessor() = default;
 // --- Life cycle -------------------------------------------------------------------------------
 
 void LooperProcessor::resume() {
-  EngineHold hold(ownership);
+  EngineHold hold = holdEngine();
   if (hold.owns()) {
     applyQueuedCommands();
     publishStatus();
@@ -43,7 +43,7 @@ void LooperProcessor::resume() {
 
 void LooperProcessor::suspend() {
   audioRunning.store(false);
-  EngineHold hold(ownership);  // waits for a block in flight to end
+  EngineHold hold = holdEngine();  // waits for a block in flight to end
   if (!hold.owns()) return;    // what waits stays queued for the next owner
   audioThreadToken.store(0);
   applyQueuedCommands();  // nothing handed over is lost
@@ -165,7 +165,7 @@ bool LooperProcessor::submit(EngineCommand command) {
 }
 
 bool LooperProcessor::applyAsOwner(const EngineCommand& command) {
-  EngineHold hold(ownership);
+  EngineHold hold = holdEngine();
   // Audio may have started while this thread waited: then the change is handed over.
   if (!hold.owns() || audioRunning.load()) return false;
   applyQueuedCommands();  // what was handed over before comes first
@@ -180,7 +180,7 @@ bool LooperProcessor::submitHandOver(HandOver& handOver) {
   const uint64_t number = nextWriteNumber.fetch_add(1);
   for (;;) {
     if (!audioRunning.load()) {
-      EngineHold hold(ownership);
+      EngineHold hold = holdEngine();
       if (hold.owns() && !audioRunning.load()) {
         applyQueuedCommands();  // the earlier changes and any hand-over still waiting go first
         actedOn = std::max(actedOn, number);
@@ -207,7 +207,7 @@ bool LooperProcessor::submitHandOver(HandOver& handOver) {
 
 bool LooperProcessor::finishWaitingWork() {
   if (audioRunning.load()) return false;
-  EngineHold hold(ownership);
+  EngineHold hold = holdEngine();
   if (!hold.owns() || audioRunning.load()) return false;
   applyQueuedCommands();
   fileTransfers.finishSnapshot(engine);

@@ -127,6 +127,10 @@ class LooperProcessor : private EngineHost {
   bool mayTouchEngine() const;
   // True on the thread that runs the audio pass (between its blocks too).
   bool onAudioThread() const;
+  // Holds the engine for a life-cycle call or a change, waiting for a block in flight; on the
+  // audio thread inside its own block (a host calling back into the looper from within the
+  // block) it takes nothing at once, since that thread may not wait, least of all for itself.
+  EngineHold holdEngine() { return EngineHold(ownership, ownership.heldByAudio() && onAudioThread()); }
   bool audioIsRunning() const { return audioRunning.load(); }
   // How long other threads wait for the audio thread (see EngineOwnership::patience).
   std::chrono::milliseconds patience() const { return ownership.patience(); }

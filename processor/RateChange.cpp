@@ -54,7 +54,7 @@ bool LooperProcessor::changeSampleRate(double rate) {
   if (!(rate >= 8000.0 && rate <= 768000.0) || rate == sampleRate()) return true;
   // Hosts are meant to suspend first; one that does not gets a few blocks of silence while the
   // buffers change, never a block that runs on freed ones.
-  EngineHold hold(ownership);
+  EngineHold hold = holdEngine();
   if (!hold.owns()) return false;
   applyQueuedCommands();  // changes made at the old rate act at the old rate
   const double oldRate = engine.sampleRate;

@@ -161,7 +161,7 @@ compare_shot() {
 # 64-bit tree proves the same library and host there, through the info and render comparisons, and
 # runs the threaded stress tests, which 32-bit wine under qemu cannot (64-bit wine runs natively).
 build_tree win32
-build_tree win64 CurlyTapir tapir-host test_stress
+build_tree win64 CurlyTapir tapir-host test_stress library_pass
 
 step "export and import tables"
 for tree in win32 win64; do

@@ -46,6 +46,20 @@ void PortControls::atomEvent(uint32_t port, uint32_t format, uint32_t size, cons
   refusal[length] = '\0';
 }
 
+void PortControls::askForFileOutcome() {
+  uint8_t buffer[256];
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
+  lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+  LV2_Atom_Forge_Frame frame;
+  auto* message = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, uris.patchGet));
+  lv2_atom_forge_key(&forge, uris.patchProperty);
+  lv2_atom_forge_urid(&forge, uris.fileRefusal);
+  lv2_atom_forge_pop(&forge, &frame);
+  if (!message) return;
+  writeFunction(controller, lv2port::kAtomIn, lv2_atom_total_size(message), uris.atomEventTransfer, message);
+}
+
 void PortControls::idle() {
   for (uint32_t port : pressed) writePort(port, 0.0f);
   pressed.clear();

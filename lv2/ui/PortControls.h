@@ -40,6 +40,9 @@ class PortControls : public LooperControls {
   double sampleRate() override { return rate; }
   // [GUI thread] As the plug-in last told it on its notify port (nothing before it has told any).
   const char* fileRefusal() override { return refusal[0] ? refusal : nullptr; }
+  // [GUI thread] Asks the plug-in to tell the last outcome again (a patch:Get): a UI opened after
+  // a refusal shows it without waiting for the next load or save.
+  void askForFileOutcome();
 
  private:
   void writePort(uint32_t port, float portValue);

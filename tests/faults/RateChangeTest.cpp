@@ -67,6 +67,37 @@ TEST(RateChange, ARateChangeMadeWhileABlockRunsNeverFreesItsBuffers) {
   }
 }
 
+// A host that suspends, changes the rate and resumes from inside the block, on its audio thread
+// (from a callback the looper makes during the block): the audio thread may not wait, least of all
+// for its own block to end. The calls take nothing and return at once (with the patience set to an
+// hour, a wait would stall the test); the block ends on its own buffers, and the next resume made
+// outside a block applies the new rate.
+TEST(RateChange, CallsFromInsideTheBlockOnTheAudioThreadNeverWaitForIt) {
+  LooperEffect fx(hostCallback);
+  ASSERT_TRUE(fx.isComplete());
+  AEffect* effect = fx.getAeffect();
+  fx.processor().setPatience(std::chrono::hours(1));
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  fx.setParameter(kRecord, 1.0f);
+  for (int block = 0; block < 40; ++block) runBlock(effect);
+
+  duringBlock = [&] {
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  };
+  runBlock(effect);
+  EXPECT_FALSE(duringBlock);  // the calls were made
+  EXPECT_EQ(fx.processor().sampleRate(), 44100.0);
+  runBlock(effect);  // audio goes on at the old rate
+
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  EXPECT_EQ(fx.processor().sampleRate(), 96000.0);
+  runBlock(effect);
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
 // A host's rate change keeps the loop a musician hears, converted (a build without a converter
 // starts empty): the same tone at the new rate, the same beats and tempo, the heads at the same
 // moment of the loop.

@@ -61,9 +61,9 @@ struct Instance {
     for (float& c : controls)
       if (std::isnan(c)) c = 0.0f;
     for (auto& channel : audio) channel.assign(kBlock, 0.0f);
-    atomIn.atom = {sizeof(LV2_Atom_Sequence_Body), urids.map.map(urids.map.handle, LV2_ATOM__Sequence)};
+    controlIn().atom = {sizeof(LV2_Atom_Sequence_Body), urids.map.map(urids.map.handle, LV2_ATOM__Sequence)};
     for (uint32_t p = 0; p < lv2port::kNumPorts; ++p) lilv_instance_connect_port(instance, p, &controls[p]);
-    lilv_instance_connect_port(instance, lv2port::kAtomIn, &atomIn);
+    lilv_instance_connect_port(instance, lv2port::kAtomIn, atomIn.data());
     lilv_instance_connect_port(instance, lv2port::kAtomOut, atomOut.data());
     uint32_t audioPorts[] = {lv2port::kAudioInLeft, lv2port::kAudioInRight, lv2port::kAudioOutLeft,
                              lv2port::kAudioOutRight, lv2port::kAudioOutClick};
@@ -91,6 +91,15 @@ struct Instance {
       block(b < 320);
     }
   }
+  LV2_Atom_Sequence& controlIn() { return *reinterpret_cast<LV2_Atom_Sequence*>(atomIn.data()); }
+  // A message a UI wrote to the control port, as an event at the next block's start.
+  void send(const LV2_Atom* message) {
+    auto* event = reinterpret_cast<LV2_Atom_Event*>(&controlIn() + 1);
+    event->time.frames = 0;
+    std::memcpy(&event->body, message, lv2_atom_total_size(message));
+    controlIn().atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event) +
+                                                  lv2_atom_pad_size(message->size));
+  }
   // Hands what the last block sent on the notify port to a UI, as a host does; counts the
   // objects among it (the notices, not the metronome's MIDI notes).
   int tellUi(PortControls& ui, Urids& urids) const {
@@ -116,6 +125,7 @@ struct Instance {
     out->type = chunkType;
     out->size = static_cast<uint32_t>(atomOut.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
     lilv_instance_run(instance, kBlock);
+    controlIn().atom.size = sizeof(LV2_Atom_Sequence_Body);  // the events were taken
     for (uint32_t button : {static_cast<uint32_t>(kRecord), static_cast<uint32_t>(kPlay)}) controls[button] = 0.0f;
   }
   float outputPeak() const {
@@ -168,7 +178,7 @@ struct Instance {
   bool active = false;
   std::array<float, lv2port::kNumPorts> controls{};
   std::array<std::vector<float>, 5> audio;
-  LV2_Atom_Sequence atomIn{};
+  std::vector<uint64_t> atomIn = std::vector<uint64_t>(64);
   std::vector<uint64_t> atomOut = std::vector<uint64_t>(4096);
   uint32_t chunkType = 0;
   uint32_t floatType = 0;
@@ -242,7 +252,8 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
 }
 
 // A session whose loop file is no WAV file any more: the restore refuses it, the next block tells
-// the UI why (once), and a restore that loads a loop tells it that all is well again.
+// the UI why (once), a UI opened later is told when it asks, and a restore that loads a loop tells
+// it that all is well again.
 TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
   fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-refusal";
   fs::remove_all(scratch);
@@ -276,6 +287,22 @@ TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
   second.block(false);
   EXPECT_EQ(second.tellUi(ui, urids), 0) << "told once";
   EXPECT_STREQ(ui.fileRefusal(), "not a WAV file");
+
+  // A UI opened now asks, and is told at the next block.
+  std::vector<uint8_t> asked;
+  PortControls lateUi(
+      [](LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t, const void* message) {
+        if (port == lv2port::kAtomIn) static_cast<std::vector<uint8_t>*>(self)->assign(
+            static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
+      },
+      &asked, &urids.map, kRate);
+  lateUi.askForFileOutcome();
+  ASSERT_FALSE(asked.empty());
+  second.send(reinterpret_cast<const LV2_Atom*>(asked.data()));
+  second.block(false);
+  second.block(false);
+  EXPECT_EQ(second.tellUi(lateUi, urids), 1);
+  EXPECT_STREQ(lateUi.fileRefusal(), "not a WAV file");
 
   second.restore(urids, scratch / "good");
   second.block(false);
