@@ -132,9 +132,12 @@ class LooperInSituation {
     for (uint32_t done = 0; done < total; done += kKernelBlock)
       fx->processReplacing(fx, signal.next(kKernelBlock), signal.outs, kKernelBlock);
   }
+  // A fresh first take. The reset button would only drop the pass being overdubbed once a loop
+  // runs; a switch to "Endpoints" resets the loop whole, and switching back leaves it empty.
   void startFirstTake() {
-    set(kReset, 1.0f);
-    fx->processReplacing(fx, signal.next(kKernelBlock), signal.outs, kKernelBlock);
+    const float mode = fx->getParameter(fx, kRecordMode);
+    set(kRecordMode, (static_cast<float>(kModeEndpoints) + 0.5f) / 4.0f);
+    set(kRecordMode, mode);
     set(kRecord, 1.0f);
     framesIntoTake = 0;
   }
