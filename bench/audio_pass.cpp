@@ -65,19 +65,22 @@ void runSituation(benchmark::State& state, Situation situation) {
   const auto frames = static_cast<int32_t>(state.range(0));
   Signal signal;
   auto fx = looperIn(situation, signal);
+  int64_t restarts = 0;
   for (auto _ : state) {
     fx->processReplacing(signal.next(frames), signal.outs, frames);
     benchmark::DoNotOptimize(signal.outs[0]);
     if (situation == Situation::firstTake && !fx->processor().engineState().firstPass) {
-      // Keep it a first take: start again once the loop has closed at its wrap.
+      // Keep it a first take: start again once the loop has closed at its wrap. (The reset
+      // button would only drop the pass being overdubbed now: the reset here is the full one.)
       state.PauseTiming();
-      fx->setParameter(kReset, 1.0f);
-      fx->processReplacing(signal.next(frames), signal.outs, frames);
+      fx->resetLoop(1);
       fx->setParameter(kRecord, 1.0f);
+      ++restarts;
       state.ResumeTiming();
     }
   }
   state.SetItemsProcessed(state.iterations() * frames);
+  if (situation == Situation::firstTake) state.counters["restarts"] = static_cast<double>(restarts);
 }
 
 void BM_Idle(benchmark::State& state) { runSituation(state, Situation::idle); }

@@ -78,7 +78,8 @@ void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   if (mode <= kModeEndpoints) publishMasterTimeLine();
   else followHostTimeLine(mode);
 
-  const BlockSettings s = readBlockSettings(mode);
+  // Taken after the time line, which may have written parameters or moved the tempo.
+  const BlockSettings& s = settingsForBlock();
   metronomeNoteOffIfDue();
 
   if (sampleFrames > 0) {
@@ -114,18 +115,27 @@ void LooperEngine::runWithMissingChannels(bool passThrough, const BlockSettings&
   }
 }
 
-BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
-  BlockSettings s;
-  s.mode = mode;
-  s.endpoints = mode == kModeEndpoints;
-  s.beatsSeen = !(s.endpoints && !loopRunning);
-  if (s.beatsSeen) {
-    const double length = std::trunc(beatLengthInSamples());
-    s.beatLength = length >= 1.0 ? (length < 4294967295.0 ? static_cast<uint32_t>(length) : 0xFFFFFFFFu)
-                                 : 1u;
-  } else {
-    s.beatLength = std::max<uint32_t>(loopSize, 1);
+// The parameters' part is worked out again only after a value changed (settingsStale), and the
+// beat length only after the tempo or the rate moved: most blocks only look at what they need.
+const BlockSettings& LooperEngine::settingsForBlock() {
+  if (settingsStale) {
+    readParameterSettings(settings);
+    settingsStale = false;
   }
+  if (bpm != settingsBpm || sampleRate != settingsRate) {
+    const double length = std::trunc(beatLengthInSamples());
+    tempoBeatLength = length >= 1.0 ? (length < 4294967295.0 ? static_cast<uint32_t>(length) : 0xFFFFFFFFu) : 1u;
+    settingsBpm = bpm;
+    settingsRate = sampleRate;
+  }
+  settings.beatsSeen = !(settings.endpoints && !loopRunning);
+  settings.beatLength = settings.beatsSeen ? tempoBeatLength : std::max<uint32_t>(loopSize, 1);
+  return settings;
+}
+
+void LooperEngine::readParameterSettings(BlockSettings& s) const {
+  s.mode = recordMode();
+  s.endpoints = s.mode == kModeEndpoints;
 
   // A host may write any finite value: gains above 1 would let the loop grow without bound.
   s.inVolume = unit(param(kInVolume));
@@ -144,7 +154,6 @@ BlockSettings LooperEngine::readBlockSettings(int32_t mode) const {
   s.clickVelocity = clickVelocity(s.clickGain);
   s.clickInMains = param(kMetronomeInMains) > 0.5f;
   s.minimumTaps = 2 + static_cast<int32_t>(8.0f * unit(param(kMinimumTaps)));
-  return s;
 }
 
 // Every head indexes the buffers directly in the per-sample path, so before it runs each one is
@@ -179,8 +188,10 @@ void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float*
   }
 }
 
-// The fields the per-sample steps read or move, copied into locals for the block so that they stay
-// in registers: as members they would be reloaded and stored on every sample, because the rare
+namespace {
+
+// The fields the per-sample steps read or move, copied into locals for the frame-by-frame pass so
+// that they stay in registers: as members they would be reloaded and stored on every sample, because the rare
 // transitions are calls. The transitions work on the members, so the copies are written back
 // before each of them and read again after.
 struct LoopHeads {
@@ -216,19 +227,6 @@ struct LoopHeads {
     preBufferDirection = s.preBufferDirection;
     keep = (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
   }
-  // Where the frame-by-frame pass would leave the heads and counters after a steady stretch of
-  // `frames` (see steadyFramesFrom), `captured` of them captured, the click playing all through
-  // or not at all.
-  void passSteadily(uint32_t frames, uint32_t captured, bool clicking, bool seamFade) {
-    time += frames;
-    loopCursor += frames;
-    cursor = headAfter(cursor, bufferDirection, loopSize, frames);
-    preCursor = headAfter(preCursor, preBufferDirection, loopSize, frames);
-    captureIndex += captured;
-    if (clicking) metPos += frames;
-    fadeLoop = seamFadeAt(seamFade, loopCursor, loopSize, fadeLength);
-    noisePos = noisePos + frames >= NoiseTables::kSize ? 0 : noisePos + frames;
-  }
   void store(LoopState& s) const {
     s.TIME = time;
     s.cursor = cursor;
@@ -249,7 +247,9 @@ struct LoopHeads {
 // How many of the next `frames` frames make a steady stretch (see SteadyPass.h): up to the next
 // beat boundary, loop wrap, head wrap or end of the noise table, while no fade or catch-up is in
 // motion and the click plays all through or not at all. 0 where that is fewer than four frames.
-uint32_t steadyFramesFrom(const LoopHeads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
+// `h` is the engine's state itself or the frame-by-frame pass's copy of it (LoopHeads).
+template <class Heads>
+uint32_t steadyFramesFrom(const Heads& h, uint32_t beatPhase, const BlockSettings& s, bool capturing,
                           uint32_t clickLength, uint32_t frames) {
   if ((h.recordFadeIn | h.recordFadeOut | h.fadeLoop) != 0 || (capturing && h.catchUpCount > 0)) return 0;
   if (h.loopCursor + 1 >= h.loopSize || h.cursor >= h.loopSize || h.preCursor >= h.loopSize) return 0;
@@ -267,8 +267,85 @@ uint32_t steadyFramesFrom(const LoopHeads& h, uint32_t beatPhase, const BlockSet
   return n >= 4 ? n : 0;
 }
 
+}  // namespace
+
+// The looper path. Where nothing timed happens for a while, those frames go four at a time,
+// straight on the engine's state; the frames around a beat, a wrap or a fade go one by one.
 template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
+  const uint32_t clickLength = (beatSample[0] && beatSample[1]) ? metsize : 0;
+  const bool capturing = !s.endpoints;
+  // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
+  // sample; taken afresh whenever a transition may have moved the time line, and kept from the
+  // last block while the time line stayed where that block left it.
+  uint32_t beatPhase = loopCursor == phaseLeft.loopCursor && s.beatLength == phaseLeft.beatLength
+                           ? phaseLeft.beatPhase
+                           : loopCursor % s.beatLength;
+  for (int32_t i = 0; i < frames;) {
+    const auto left = static_cast<uint32_t>(frames - i);
+    if (const uint32_t stretch = steadyFramesFrom(*this, beatPhase, s, capturing, clickLength, left)) {
+      runSteadily<Output>(s, inputs, outputs, i, stretch, clickLength);
+      beatPhase += stretch;
+      if (beatPhase >= s.beatLength) beatPhase %= s.beatLength;
+      i += static_cast<int32_t>(stretch);
+    } else {
+      i = runFrameByFrame<Output>(s, inputs, outputs, i, frames, beatPhase);
+    }
+  }
+  phaseLeft = {loopCursor, s.beatLength, beatPhase};
+}
+
+// A steady stretch of `frames` from frame i on (see steadyFramesFrom), then the heads and counters
+// where the frame-by-frame pass would leave them.
+template <class Output>
+void LooperEngine::runSteadily(const BlockSettings& s, float** inputs, float** outputs, int32_t i, uint32_t frames,
+                               uint32_t clickLength) {
+  const uint32_t captured =
+      !s.endpoints && captureIndex < captureLength ? std::min(frames, captureLength - captureIndex) : 0;
+  const bool clicking = metPos < clickLength;
+  const ptrdiff_t loopStep = bufferDirection >= 0 ? 1 : -1, takeStep = preBufferDirection >= 0 ? 1 : -1;
+  const SteadyStretch steady = {
+      .input = {inputs[0] + i, inputs[1] + i},
+      .output = {outputs[0] + i, outputs[1] + i, outputs[2] + i},
+      .loop = {{buffer[0] + cursor, loopStep}, {buffer[1] + cursor, loopStep}},
+      .take = {{prebuffer[0] + preCursor, takeStep}, {prebuffer[1] + preCursor, takeStep}},
+      .capture = {captured ? captureBuffer[0] + captureIndex : nullptr,
+                  captured ? captureBuffer[1] + captureIndex : nullptr},
+      .noise = {noiseTable + noisePos, noiseTable + (NoiseTables::kSize - 1 - noisePos)},
+      .denormalGuard = denormalTable + noisePos,
+      .click = {clicking ? beatSample[0] + metPos : nullptr, clicking ? beatSample[1] + metPos : nullptr},
+      .filter = {&lowPassLeft, &lowPassRight},
+      .peak = &peakLevel,
+      .feedBack = s.feedBack,
+      .takeIn = static_cast<float>(usePreBuffer),
+      .keep = (loopRunning && !firstPass) ? 1.0f : 0.0f,
+      .recordGain = recordGain(fadeLength, isRecording, 0, 0, 0),
+      .slope = s.slope,
+      .inVolume = s.inVolume,
+      .loopVolume = s.loopVolume,
+      .dryVolume = s.dryVolume,
+      .clickGain = s.clickGain,
+      .meterLoop = static_cast<float>(useBuffer),
+      .captured = captured,
+      .addToOutputs = std::is_same_v<Output, AddToOutput>,
+      .clickInMains = s.clickInMains,
+  };
+  runSteadyStretch(steady, frames);
+  TIME += frames;
+  loopCursor += frames;
+  cursor = headAfter(cursor, bufferDirection, loopSize, frames);
+  preCursor = headAfter(preCursor, preBufferDirection, loopSize, frames);
+  captureIndex += captured;
+  if (clicking) metPos += frames;
+  fadeLoop = seamFadeAt(s.seamFade, loopCursor, loopSize, fadeLength);
+  noisePos = noisePos + frames >= NoiseTables::kSize ? 0 : noisePos + frames;
+}
+
+// Frames one by one from frame `first` on, until a steady stretch could start or the block ends;
+// answers the frame it stopped at. The per-sample steps below read like the ordered list they are.
+template <class Output>
+int32_t LooperEngine::runFrameByFrame(const BlockSettings& s, float** inputs, float** outputs, int32_t first,
+                                      int32_t frames, uint32_t& beatPhase) {
   float* const loopL = buffer[0];
   float* const loopR = buffer[1];
   float* const preL = prebuffer[0];
@@ -298,48 +375,11 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   float peak = peakLevel;
   widenWrittenExtent();
   LoopHeads h(*this);
-  // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
-  // sample; taken afresh whenever a transition may have moved the time line.
-  uint32_t beatPhase = h.loopCursor % beatLength;
 
-  for (int32_t i = 0; i < frames; ++i) {
-    // Where nothing timed happens for a while, those frames go four at a time.
-    if (const uint32_t stretch =
-            steadyFramesFrom(h, beatPhase, s, capturing, clickLength, static_cast<uint32_t>(frames - i))) {
-      const uint32_t captured = capturing && h.captureIndex < captureEnd ? std::min(stretch, captureEnd - h.captureIndex) : 0;
-      const bool clicking = h.metPos < clickLength;
-      const int32_t loopStep = h.bufferDirection >= 0 ? 1 : -1, takeStep = h.preBufferDirection >= 0 ? 1 : -1;
-      const SteadyStretch steady = {
-          .input = {inputL + i, inputR + i},
-          .output = {outputL + i, outputR + i, outputClick + i},
-          .addToOutputs = std::is_same_v<Output, AddToOutput>,
-          .loop = {{loopL + h.cursor, loopStep}, {loopR + h.cursor, loopStep}},
-          .take = {{preL + h.preCursor, takeStep}, {preR + h.preCursor, takeStep}},
-          .capture = {captured ? captureL + h.captureIndex : nullptr, captured ? captureR + h.captureIndex : nullptr},
-          .captured = captured,
-          .noise = {noise + h.noisePos, noise + (kLastNoise - h.noisePos)},
-          .denormalGuard = denormalGuard + h.noisePos,
-          .click = {clicking ? clickSample[0] + h.metPos : nullptr, clicking ? clickSample[1] + h.metPos : nullptr},
-          .clickInMains = clickInMains,
-          .feedBack = feedBack,
-          .takeIn = static_cast<float>(h.usePreBuffer),
-          .keep = h.keep,
-          .recordGain = recordGain(h.fadeLength, h.isRecording, 0, 0, 0),
-          .slope = slope,
-          .inVolume = inVolume,
-          .loopVolume = loopVolume,
-          .dryVolume = dryVolume,
-          .clickGain = clickGain,
-          .meterLoop = static_cast<float>(h.useBuffer),
-          .filter = {&filterL, &filterR},
-          .peak = &peak,
-      };
-      runSteadyStretch(steady, stretch);
-      h.passSteadily(stretch, captured, clicking, seamFade);
-      beatPhase = (beatPhase + stretch) % beatLength;
-      i += static_cast<int32_t>(stretch) - 1;
-      continue;
-    }
+  int32_t i = first;
+  for (; i < frames; ++i) {
+    const auto left = static_cast<uint32_t>(frames - i);
+    if (i > first && steadyFramesFrom(h, beatPhase, s, capturing, clickLength, left)) break;
 
     const float inL = finiteOrSilence(inputL[i]);
     const float inR = finiteOrSilence(inputR[i]);
@@ -442,6 +482,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   lowPassLeft = filterL;
   lowPassRight = filterR;
   peakLevel = peak;
+  return i;
 }
 
 // A recording that waited for a beat or the wrap starts, fading in unless it runs.

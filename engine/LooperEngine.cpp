@@ -92,14 +92,9 @@ bool LooperEngine::setSampleRate(double rate) {
   return true;
 }
 
-int32_t LooperEngine::recordMode() const { return recordModeOf(param(kRecordMode)); }
-
-int32_t LooperEngine::midiChannel() const { return midiChannelOf(param(kMidiChannel)); }
-
-int32_t LooperEngine::midiNumber(int32_t index) const { return midiNumberOf(param(index)); }
-
 void LooperEngine::storeParam(int32_t index, float value) {
   values[index] = value;
+  settingsStale = true;
   host.parameterStored(index, value);
 }
 
@@ -112,7 +107,10 @@ void LooperEngine::writeParameter(int32_t index, float value, bool automate) {
 void LooperEngine::setParameter(int32_t index, float v) {
   if (!std::isfinite(v)) return;
   const KeptWrite kept = keptWrite(index, v, recordMode());
-  if (kept.stored) values[index] = kept.value;
+  if (kept.stored) {
+    values[index] = kept.value;
+    settingsStale = true;
+  }
   switch (index) {
     case kBars:
       if (!kept.stored || (recordMode() == kModeEndpoints && !loopRunning)) return;

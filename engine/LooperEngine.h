@@ -12,14 +12,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
+#include "engine/BlockSettings.h"
 #include "engine/EngineHost.h"
 #include "engine/LoopState.h"
 #include "engine/LowPassFilter.h"
 #include "engine/MidiMessage.h"
 #include "engine/ParameterIds.h"
-
-struct BlockSettings;
+#include "engine/ParameterRules.h"
 
 class LooperEngine : public LoopState {
  public:
@@ -53,7 +54,9 @@ class LooperEngine : public LoopState {
   void storeParam(int32_t index, float value);
   // Keeps a value that was stored elsewhere first in the engine's copy alone.
   void keepValue(int32_t index, float value) {
-    if (index >= 0 && index < kNumParameters) values[index] = value;
+    if (index < 0 || index >= kNumParameters) return;
+    values[index] = value;
+    settingsStale = true;
   }
 
   void tap(float value);          // tap tempo
@@ -67,17 +70,18 @@ class LooperEngine : public LoopState {
   bool setSampleRate(double rate);
 
   // --- Derived values ------------------------------------------------------------------------
-  int32_t recordMode() const;  // trunc(4·"Record Mode"), limited to 0..3
-  int32_t midiChannel() const;  // trunc(15·"MIDI Channel"), 0..15
+  int32_t recordMode() const { return recordModeOf(param(kRecordMode)); }  // trunc(4·"Record Mode"), 0..3
+  int32_t midiChannel() const { return midiChannelOf(param(kMidiChannel)); }  // trunc(15·"MIDI Channel"), 0..15
   // trunc(127·v + 1) of a note/controller parameter, limited to 0..128
-  int32_t midiNumber(int32_t index) const;
+  int32_t midiNumber(int32_t index) const { return midiNumberOf(param(index)); }
   double beatLengthInSamples() const { return sampleRate * 60.0 / bpm; }  // L
   // loopSize from beats·L, kept within 1 .. bufferLength.
   uint32_t limitLoopSize(double length) const;
   void recomputeLoopSize();
   // The loop position 0..1 (read-out 41) and the beat number (40) from the engine state.
   float loopPositionNow() const;
-  float beatNumberNow() const;
+  float beatNumberNow() const { return beatNumberAt(loopPositionNow()); }
+  float beatNumberAt(float loopPosition) const;  // the beat number at a loopPositionNow() value
 
   // The feedback path's filters, one per channel.
   LowPassFilter lowPassLeft;
@@ -100,7 +104,14 @@ class LooperEngine : public LoopState {
   void runPassThrough(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
   template <class Output>
   void runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames);
-  BlockSettings readBlockSettings(int32_t mode) const;
+  template <class Output>
+  void runSteadily(const BlockSettings& s, float** inputs, float** outputs, int32_t i, uint32_t frames,
+                   uint32_t clickLength);
+  template <class Output>
+  int32_t runFrameByFrame(const BlockSettings& s, float** inputs, float** outputs, int32_t first, int32_t frames,
+                          uint32_t& beatPhase);
+  const BlockSettings& settingsForBlock();
+  void readParameterSettings(BlockSettings& s) const;
   void keepHeadsInsideBuffers();
   void widenWrittenExtent();
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
@@ -132,6 +143,19 @@ class LooperEngine : public LoopState {
 
   EngineHost& host;
   float values[kNumParameters] = {};
+
+  // The block settings as last worked out (see settingsForBlock): the parameters' part again only
+  // once a value changed, the beat length again only once the tempo or the rate moved.
+  BlockSettings settings;
+  bool settingsStale = true;
+  double settingsBpm = std::numeric_limits<double>::quiet_NaN();  // NaN: none worked out yet
+  double settingsRate = std::numeric_limits<double>::quiet_NaN();
+  uint32_t tempoBeatLength = 1;
+  // Where the looper path left the beat phase (loopCursor mod beatLength) at the end of a block.
+  struct BeatPhase {
+    uint32_t loopCursor, beatLength, beatPhase;
+  };
+  BeatPhase phaseLeft{0, 0, 0};
 
   // Stand-ins for the channels a host leaves out of a block: silence to read, scratch to write.
   static constexpr int32_t kScratchFrames = 256;

@@ -2,7 +2,10 @@
 // own copy and the store that other threads read).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "engine/ParameterIds.h"
 
 struct KeptWrite {
   bool stored = false;  // false: the write leaves the stored value as it was
@@ -15,12 +18,19 @@ struct KeptWrite {
 // every other parameter keeps what is written. Indexes outside the parameters keep nothing.
 KeptWrite keptWrite(int32_t index, float v, int32_t mode);
 
-// trunc(n·v) of a choice parameter, limited to 0..last before the conversion.
-int32_t choiceOf(float v, int32_t n, int32_t last);
+// trunc(n·v) of a choice parameter, limited to 0..last before the conversion. Inline, as these run
+// in every block.
+inline int32_t choiceOf(float v, int32_t n, int32_t last) {
+  const double scaled = std::clamp(static_cast<double>(v) * n, 0.0, static_cast<double>(last));
+  return static_cast<int32_t>(scaled);
+}
 
 // The record mode of a "Record Mode" value: trunc(4·v), limited to 0..3.
-int32_t recordModeOf(float recordModeValue);
+inline int32_t recordModeOf(float recordModeValue) { return choiceOf(recordModeValue, 4, kModeTransportLock); }
 // The MIDI channel of a "MIDI Channel" value: trunc(15·v), 0..15.
-int32_t midiChannelOf(float channelValue);
+inline int32_t midiChannelOf(float channelValue) { return choiceOf(channelValue, 15, 15); }
 // The note or controller number of a note/controller parameter: trunc(127·v + 1), 0..128.
-int32_t midiNumberOf(float numberValue);
+inline int32_t midiNumberOf(float numberValue) {
+  const double number = std::clamp(127.0 * static_cast<double>(numberValue) + 1.0, 0.0, 128.0);
+  return static_cast<int32_t>(number);
+}

@@ -21,8 +21,8 @@ struct Frames;
 // One frame of a run from frame i on.
 template <>
 struct Frames<float> {
-  static float load(const float* at, int32_t step, uint32_t i) { return at[static_cast<ptrdiff_t>(i) * step]; }
-  static void store(float* at, int32_t step, uint32_t i, float v) { at[static_cast<ptrdiff_t>(i) * step] = v; }
+  static float load(const float* at, ptrdiff_t step, uint32_t i) { return at[static_cast<ptrdiff_t>(i) * step]; }
+  static void store(float* at, ptrdiff_t step, uint32_t i, float v) { at[static_cast<ptrdiff_t>(i) * step] = v; }
   // The frame to `at` when count is above 0.
   static void storeFirst(float* at, float v, uint32_t count) {
     if (count > 0) *at = v;
@@ -42,12 +42,12 @@ Four operator*(float a, Four b) { return {_mm_mul_ps(_mm_set1_ps(a), b.v)}; }
 // other way round.
 template <>
 struct Frames<Four> {
-  static Four load(const float* at, int32_t step, uint32_t i) {
+  static Four load(const float* at, ptrdiff_t step, uint32_t i) {
     if (step > 0) return {_mm_loadu_ps(at + i)};
     const __m128 memory = _mm_loadu_ps(at - i - 3);
     return {_mm_shuffle_ps(memory, memory, _MM_SHUFFLE(0, 1, 2, 3))};
   }
-  static void store(float* at, int32_t step, uint32_t i, Four v) {
+  static void store(float* at, ptrdiff_t step, uint32_t i, Four v) {
     if (step > 0) return _mm_storeu_ps(at + i, v.v);
     _mm_storeu_ps(at - i - 3, _mm_shuffle_ps(v.v, v.v, _MM_SHUFFLE(0, 1, 2, 3)));
   }

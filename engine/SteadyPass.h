@@ -7,6 +7,7 @@
 // frame-by-frame pass: the two passes give the same bits, and the renders stay the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/LowPassFilter.h"
@@ -15,27 +16,29 @@
 // frame back (step -1).
 struct HeadRun {
   float* at;
-  int32_t step;
+  ptrdiff_t step;
 };
 
+// The pointers first and the small fields last: with no padding between the fields, the stretch
+// is built field by field, without clearing it first.
 struct SteadyStretch {
   const float* input[2];
   float* output[3];
-  bool addToOutputs;  // the accumulating entry: add to what the outputs hold
   HeadRun loop[2];    // under the play head
   HeadRun take[2];    // under the record head
   float* capture[2];  // where the late-start capture goes on (null: nothing captured)
-  uint32_t captured;  // frames captured from the first frame on (the capture buffer's room)
   const float* noise[2];  // left runs forward through the noise table, right backwards
   const float* denormalGuard;
   const float* click[2];  // the beat sample at the first frame, or null while the click is silent
-  bool clickInMains;
+  LowPassFilter* filter[2];
+  float* peak;
   // The block's gains; takeIn is 1 where the take is merged into the loop, keep 1 where the loop
   // is kept, recordGain the record gate (no fade runs in a steady stretch).
   float feedBack, takeIn, keep, recordGain, slope, inVolume, loopVolume, dryVolume, clickGain;
-  float meterLoop;  // the level meter's weight of the loop (the take's is takeIn)
-  LowPassFilter* filter[2];
-  float* peak;
+  float meterLoop;    // the level meter's weight of the loop (the take's is takeIn)
+  uint32_t captured;  // frames captured from the first frame on (the capture buffer's room)
+  bool addToOutputs;  // the accumulating entry: add to what the outputs hold
+  bool clickInMains;
 };
 
 // [audio thread] Runs `frames` frames of the stretch.

@@ -27,11 +27,11 @@ float LooperEngine::loopPositionNow() const {
   return (bufferDirection < 0 && !firstPass) ? 1.0f - f : f;
 }
 
-// Read-out 40: the current beat, 1 .. beats.
-float LooperEngine::beatNumberNow() const {
+// Read-out 40: the current beat, 1 .. beats, at the loop position `position` (read-out 41).
+float LooperEngine::beatNumberAt(float position) const {
   const auto b = static_cast<float>(beats);
   const double offset = 0.1 * bufferDirection;  // leans a position on a beat into that beat
-  auto c = static_cast<float>(std::trunc(static_cast<double>(b * loopPositionNow()) + offset) + 1.0);
+  auto c = static_cast<float>(std::trunc(static_cast<double>(b * position) + offset) + 1.0);
   if (c > b) c -= b;
   if (c < 1.0f) c += b;
   return c;

@@ -89,7 +89,7 @@ void LooperProcessor::runAudio(Pass pass, float** outputs, int32_t sampleFrames,
   }
   if (complete) {
     // A loop copy for saving, slice by slice.
-    fileTransfers.continueSnapshot(engine, host.maximumBlockSize());
+    if (fileTransfers.copying) fileTransfers.continueSnapshot(engine, host.maximumBlockSize());
     // A read of the level meter starts a new peak, measured from this block on.
     if (status.peakWasRead.load(std::memory_order_relaxed) && status.peakWasRead.exchange(false)) {
       engine.peakLevel = 0.0f;

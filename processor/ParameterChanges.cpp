@@ -72,9 +72,11 @@ void LooperProcessor::publishStatus() {
   s.bpm.store(e.bpm, std::memory_order_relaxed);
   s.fadeLength.store(e.fadeLength, std::memory_order_relaxed);
   s.loopSize.store(e.loopSize, std::memory_order_relaxed);
-  s.loopPosition.store(e.loopPositionNow(), std::memory_order_relaxed);
-  s.beatNumber.store(e.beatNumberNow(), std::memory_order_relaxed);
+  const float position = e.loopPositionNow();
+  s.loopPosition.store(position, std::memory_order_relaxed);
+  s.beatNumber.store(e.beatNumberAt(position), std::memory_order_relaxed);
   s.tapCount.store(e.tapCount, std::memory_order_relaxed);
-  if (s.peakWasRead.exchange(false)) engine.peakLevel = 0.0f;
+  // A plain load first: the exchange, a locked instruction, only once a reader asked.
+  if (s.peakWasRead.load(std::memory_order_relaxed) && s.peakWasRead.exchange(false)) engine.peakLevel = 0.0f;
   s.peakLevel.store(engine.peakLevel, std::memory_order_relaxed);
 }

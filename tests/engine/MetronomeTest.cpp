@@ -151,4 +151,18 @@ TEST_F(Metronome, ClickVelocityFollowsEveryControllerValue) {
   }
 }
 
+// A loaded loop sets the tempo on the state itself, with no parameter write: the beats (and so the
+// clicks) follow it from the next block all the same.
+TEST_F(Metronome, ATempoSetWithoutAParameterWriteMovesTheBeats) {
+  run(1000, 32);
+  fx->bpm = 300.0;  // beats of 8820 samples
+  fx->recomputeLoopSize();
+  host.midi.clear();
+  host.blocks = 0;
+  run(8820 * 5, 35);  // 35 divides 8820: each beat falls on the first frame of a block
+  const auto ons = noteOns();
+  ASSERT_EQ(ons.size(), 5u);
+  for (size_t i = 1; i < ons.size(); ++i) EXPECT_EQ(ons[i].atBlock - ons[i - 1].atBlock, 8820u / 35u) << i;
+}
+
 }  // namespace

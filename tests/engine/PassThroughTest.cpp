@@ -64,4 +64,29 @@ TEST_F(PassThrough, SamplesThatAreNotNumbersAreHeardAsSilence) {
   for (size_t i = 0; i < outL.size(); ++i) ASSERT_TRUE(std::isfinite(outL[i])) << i;
 }
 
+// The engine works out what it reads from its parameters only when one of them changed: a value
+// that reaches its copy by any of the three ways must be heard from the very next block.
+TEST_F(PassThrough, AValueKeptByAnyWayIsHeardFromTheNextBlock) {
+  struct Case {
+    const char* name;
+    void (*write)(LooperEngine&, float);
+  };
+  const Case cases[] = {
+      {"setParameter", [](LooperEngine& e, float v) { e.setParameter(kDryVolume, v); }},
+      {"storeParam", [](LooperEngine& e, float v) { e.storeParam(kDryVolume, v); }},
+      {"keepValue", [](LooperEngine& e, float v) { e.keepValue(kDryVolume, v); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx = freshEngine();
+    configure(120.0, 4);
+    set(kPause, 1.0f);
+    set(kDryVolume, 0.5f);
+    run(64, 32);
+    c.write(*fx, 0.25f);
+    run(32, 32);
+    for (size_t i = 0; i < outL.size(); ++i) ASSERT_EQ(outL[i], codedSample(sent - 32 + i) * 0.25f) << i;
+  }
+}
+
 }  // namespace
