@@ -275,6 +275,7 @@ template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   const uint32_t clickLength = (beatSample[0] && beatSample[1]) ? metsize : 0;
   const bool capturing = !s.endpoints;
+  widenWrittenExtent();  // over the loop and heads as the changes between blocks left them
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
   // sample; taken afresh whenever a transition may have moved the time line, and kept from the
   // last block while the time line stayed where that block left it.
@@ -373,7 +374,6 @@ int32_t LooperEngine::runFrameByFrame(const BlockSettings& s, float** inputs, fl
   LowPassFilter filterL = lowPassLeft;
   LowPassFilter filterR = lowPassRight;
   float peak = peakLevel;
-  widenWrittenExtent();
   LoopHeads h(*this);
 
   int32_t i = first;
