@@ -167,11 +167,26 @@ void LooperEngine::keepHeadsInsideBuffers() {
   if (noisePos >= NoiseTables::kSize) noisePos = 0;
 }
 
-// The pass writes the loop and the take only under the heads and over the late start's catch-up.
-// A head steps within the loop's length, wherever it started, so until a transition changes the
-// length or moves the heads, every frame written lies below the bound taken here.
-void LooperEngine::widenWrittenExtent() {
-  const uint32_t reach = std::max({loopSize, cursor + 1, preCursor + 1, catchUpIndex + catchUpCount});
+namespace {
+
+// One past the highest frame a head writes in its next `frames` steps (stepHead's way, one write
+// per frame, the first where it stands): forward it climbs until the loop's end, or stands beyond
+// it and wraps to the start; backward it falls, and only on wrapping reaches the loop's end.
+inline uint32_t headReach(uint32_t head, int32_t direction, uint32_t loopSize, uint32_t frames) {
+  if (direction >= 0) return std::max(head + 1, std::min(head + frames, loopSize));
+  const bool wraps = frames > 1 && (head >= loopSize || frames > head + 1);
+  return wraps ? std::max(head + 1, loopSize) : head + 1;
+}
+
+}  // namespace
+
+// The pass writes the loop and the take only under the heads and over the late start's catch-up,
+// one frame per frame. Until a transition changes the loop's length or moves the heads, every
+// frame written in the next `frames` frames lies below the bound taken here.
+void LooperEngine::widenWrittenExtent(uint32_t frames) {
+  const uint32_t reach = std::max({headReach(cursor, bufferDirection, loopSize, frames),
+                                   headReach(preCursor, preBufferDirection, loopSize, frames),
+                                   catchUpIndex + std::min(catchUpCount, frames)});
   writtenExtent = std::min(std::max(writtenExtent, reach), bufferLength);
 }
 
@@ -275,7 +290,8 @@ template <class Output>
 void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** outputs, int32_t frames) {
   const uint32_t clickLength = (beatSample[0] && beatSample[1]) ? metsize : 0;
   const bool capturing = !s.endpoints;
-  widenWrittenExtent();  // over the loop and heads as the changes between blocks left them
+  // Over the frames the heads write in this block, from where the changes between blocks left them.
+  widenWrittenExtent(static_cast<uint32_t>(frames));
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
   // sample; taken afresh whenever a transition may have moved the time line, and kept from the
   // last block while the time line stayed where that block left it.
@@ -449,7 +465,7 @@ int32_t LooperEngine::runFrameByFrame(const BlockSettings& s, float** inputs, fl
       peakLevel = peak;
       if (boundary) beatBoundary(s, captured);
       if (++loopCursor >= loopSize) loopWrap(s);
-      widenWrittenExtent();
+      widenWrittenExtent(static_cast<uint32_t>(frames - i));  // the block's rest, from the heads as they now stand
       h.load(*this);
       peak = peakLevel;
       beatPhase = h.loopCursor % beatLength;

@@ -113,7 +113,7 @@ class LooperEngine : public LoopState {
   const BlockSettings& settingsForBlock();
   void readParameterSettings(BlockSettings& s) const;
   void keepHeadsInsideBuffers();
-  void widenWrittenExtent();
+  void widenWrittenExtent(uint32_t frames);
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
   void startWaitingRecording();
