@@ -107,21 +107,25 @@ bool LooperProcessor::saveLoop(const char* path) {
   // A copy can be refused when the loop grew since its room was chosen or another copy is still
   // running; a few tries settle both.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    auto snapshot = std::make_unique<LoopSnapshot>(room);
+    // The room of the copy: the buffers kept from the last load where there are any (a load
+    // clears what the copy leaves in them), so that a save need not have fresh pages made.
+    auto snapshot = std::make_unique<LoopSnapshot>(room, takeSpareLoopBuffers());
     if (!snapshot->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
     LoopSnapshot& copy = *snapshot;
     std::unique_ptr<HandOver> handOver = std::move(snapshot);
     if (!handOverAndWait(*this, handOver)) {
       return noteFileOutcome("the looper is busy");
     }
+    const char* refusal = copy.refusal;
     if (copy.current() == HandOver::done) {
+      const LoopBufferSet& copied = copy.room;
       const WavWriteResult written =
-          writeWav16(path, SavedChannel{copy.loop[0].get(), copy.take[0].get()},
-                     SavedChannel{copy.loop[1].get(), copy.take[1].get()}, copy.frames,
-                     copy.sampleRate);
-      return noteFileOutcome(written.ok() ? nullptr : written.reason());
+          writeWav16(path, SavedChannel{copied.loop[0], copied.take[0]},
+                     SavedChannel{copied.loop[1], copied.take[1]}, copy.frames, copy.sampleRate);
+      refusal = written.ok() ? nullptr : written.reason();
     }
-    if (copy.refusal) return noteFileOutcome(copy.refusal);
+    if (copy.room.length == bufferLength()) keepSpareLoopBuffers(std::move(copy.room));
+    if (copy.current() == HandOver::done || refusal) return noteFileOutcome(refusal);
     room = std::max(room, copy.neededFrames);
   }
   return noteFileOutcome("the looper is busy");

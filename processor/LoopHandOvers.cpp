@@ -130,13 +130,20 @@ void BeatSampleInstall::apply(LoopState& engine, FileTransfers&) {
   finish(done);
 }
 
-LoopSnapshot::LoopSnapshot(uint32_t room) : capacity(room) {
-  for (int c = 0; c < 2; ++c) {
-    // Every frame of the copy is written before it is read; the room beyond it is never read.
-    loop[c].reset(newUnsetSamples(capacity));
-    take[c].reset(newUnsetSamples(capacity));
+LoopSnapshot::LoopSnapshot(uint32_t wanted, LoopBufferSet spare) : capacity(wanted) {
+  if (spare.complete() && spare.length >= wanted) {
+    room = std::move(spare);
+    capacity = room.length;
+    return;
   }
-  allocated = loop[0] && loop[1] && take[0] && take[1];
+  spare = LoopBufferSet{};  // too small: freed before the new room is had
+  // Every frame of the copy is written before it is read; the room beyond it is never read, so
+  // none of it is cleared (and nothing is known of what it holds).
+  for (int c = 0; c < 2; ++c) {
+    room.loop[c] = newUnsetSamples(capacity);
+    room.take[c] = newUnsetSamples(capacity);
+  }
+  room.length = room.writtenExtent = capacity;
 }
 
 void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
@@ -161,6 +168,7 @@ void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
     return finish(refused);
   }
   frames = size;
+  room.writtenExtent = std::max(room.writtenExtent, size);
   sampleRate = engine.sampleRate;
   copied = 0;
   loopStart = size > 0 ? engine.cursor % size : 0;
@@ -202,8 +210,8 @@ void LoopSnapshot::copySlice(const LoopState& engine, uint32_t count, FileTransf
   }
   const uint32_t end = frames - copied < count ? frames : copied + count;
   for (int c = 0; c < 2; ++c) {
-    copyHeadSteps(engine.buffer[c], loop[c].get(), frames, loopStart, loopForward, copied, end);
-    copyHeadSteps(engine.prebuffer[c], take[c].get(), frames, takeStart, takeForward, copied, end);
+    copyHeadSteps(engine.buffer[c], room.loop[c], frames, loopStart, loopForward, copied, end);
+    copyHeadSteps(engine.prebuffer[c], room.take[c], frames, takeStart, takeForward, copied, end);
   }
   copied = end;
   if (copied == frames) {

@@ -92,8 +92,10 @@ class BeatSampleInstall final : public HandOver {
 // host's position lock) within the fraction of a second the copy takes.
 class LoopSnapshot final : public HandOver {
  public:
-  explicit LoopSnapshot(uint32_t capacity);  // frames of room; check ok()
-  bool ok() const { return allocated; }
+  // Room for `capacity` frames or more: `spare` where it holds as many (buffers the engine gave
+  // back, present already), else fresh room. Check ok().
+  explicit LoopSnapshot(uint32_t capacity, LoopBufferSet spare = {});
+  bool ok() const { return room.complete(); }
   void apply(LoopState& engine, FileTransfers& transfers) override;
   // Copies up to count more frames of each buffer; finishes the hand-over after the last one.
   void copySlice(const LoopState& engine, uint32_t count, FileTransfers& transfers);
@@ -104,13 +106,12 @@ class LoopSnapshot final : public HandOver {
   const char* refusal = nullptr;  // set when there is nothing a musician would call a loop
   bool refusedAsBusy = false;   // another copy was in progress
   double sampleRate = 0.0;
-  // Room for `capacity` frames each, every page present: the audio thread writes them. Only the
-  // first `frames` hold the copy once it is done; the rest holds no particular value.
-  std::unique_ptr<float[]> loop[2];
-  std::unique_ptr<float[]> take[2];
+  // The copy's room, `capacity` frames of loop and take each, every page present: the audio
+  // thread writes them. Only the first `frames` hold the copy once it is done; its written extent
+  // covers them.
+  LoopBufferSet room;
 
  private:
-  bool allocated = false;
   uint32_t copied = 0;
   uint32_t loopStart = 0;
   uint32_t takeStart = 0;

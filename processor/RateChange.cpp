@@ -30,7 +30,7 @@ KeptLoop keepLoop(LooperEngine& engine, FileTransfers& transfers, double rate) {
   std::vector<float> heard[2];
   for (int c = 0; c < 2; ++c) {
     heard[c].resize(copy.frames);
-    for (uint32_t i = 0; i < copy.frames; ++i) heard[c][i] = copy.loop[c][i] + copy.take[c][i];
+    for (uint32_t i = 0; i < copy.frames; ++i) heard[c][i] = copy.room.loop[c][i] + copy.room.take[c][i];
   }
   if (convertLoopRate(heard[0].data(), heard[1].data(), copy.frames, engine.sampleRate, rate,
                       kept.audio) != RateConversionStatus::ok) {

@@ -139,6 +139,21 @@ TEST_F(LoopFiles, AReusedBufferKeepsNothingOfALongerLoopBefore) {
   }
 }
 
+// A save copies the loop into the buffers kept for the next load; that load clears the copy too.
+TEST_F(LoopFiles, ASavesCopyInTheKeptBuffersIsClearedByTheNextLoad) {
+  const LooperEngine& engine = fx.processor().engineState();
+  ASSERT_TRUE(fx.loadWav(writeLoopFile("long.wav", 100000).c_str()));  // keeps the first buffers
+  ASSERT_TRUE(fx.writeWav((testing::TempDir() + "copy.wav").c_str()));  // copied into them
+  ASSERT_TRUE(fx.loadWav(writeLoopFile("short.wav", 1000).c_str()));  // and loaded into them
+  expectLoopHoldsTheFile(1000);
+  for (uint32_t i = 1000; i < engine.bufferLength; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(engine.buffer[c][i], 0.0f) << "loop, channel " << c << ", frame " << i;
+      ASSERT_EQ(engine.prebuffer[c][i], 0.0f) << "take, channel " << c << ", frame " << i;
+    }
+  }
+}
+
 TEST_F(LoopFiles, FilesThatCannotBeLoadedChangeNothing) {
   const std::string empty = testing::TempDir() + "empty.wav";
   ASSERT_TRUE(writeWav16(empty.c_str(), nullptr, nullptr, 0, 44100.0));

@@ -84,10 +84,10 @@ TEST(LoopSnapshot, HoldsTheLoopOfOneMomentWhileTheHeadsRewriteIt) {
     ASSERT_EQ(copy.current(), HandOver::done);
     EXPECT_EQ(transfers.copying, nullptr);
     for (uint32_t i = 0; i < SmallEngine::kLength; ++i) {
-      ASSERT_EQ(copy.loop[0][i], static_cast<float>(i)) << i;
-      ASSERT_EQ(copy.loop[1][i], -static_cast<float>(i)) << i;
-      ASSERT_EQ(copy.take[0][i], 0.5f * static_cast<float>(i)) << i;
-      ASSERT_EQ(copy.take[1][i], 0.25f * static_cast<float>(i)) << i;
+      ASSERT_EQ(copy.room.loop[0][i], static_cast<float>(i)) << i;
+      ASSERT_EQ(copy.room.loop[1][i], -static_cast<float>(i)) << i;
+      ASSERT_EQ(copy.room.take[0][i], 0.5f * static_cast<float>(i)) << i;
+      ASSERT_EQ(copy.room.take[1][i], 0.25f * static_cast<float>(i)) << i;
     }
   }
 }
