@@ -2,10 +2,10 @@
 // without pause and takes MIDI lists of random bytes, while two automation threads write every
 // index with good and bad values, a user-interface thread switches programs, renames them, taps,
 // presses keys and opens, idles, clicks and closes the editor (its refresh timer running), and a
-// file thread saves the loop, loads it back and offers damaged files. For a few seconds (longer
-// if the file thread has not yet saved and loaded once); afterwards the loop state keeps its
-// bounds, every output sample was a number, the host was told nothing bad, and the editor's timer
-// stopped with every close.
+// file thread saves the loop, loads it back and offers damaged files. For a few seconds; afterwards
+// the loop state keeps its bounds, every output sample was a number, the host was told nothing bad,
+// the editor's timer stopped with every close, and, the others stopped and the audio still running,
+// a load and a save go through.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,15 +23,13 @@
 
 #include "editor/EditorFixture.h"  // underEmulatedWine
 #include "fuzz/host_calls/LoopInvariants.h"
+#include "files/WavWriter.h"
 #include "plugin/LooperEffect.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kRunTime = std::chrono::seconds(4);
-// A save and a load take a good part of a second each (more under a sanitizer): the run goes on
-// until the file thread has done one of each, for at most this long.
-constexpr auto kLongestRunTime = std::chrono::seconds(40);
 constexpr int32_t kMaxBlock = 1024;
 
 // A host's callback may be entered from several threads at once: it only counts, and keeps the
@@ -118,8 +116,10 @@ struct AudioThreadResult {
   double longestBlockMs = 0.0;
 };
 
-// [audio thread] Blocks of random length without pause, each after a random MIDI list.
-void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, AudioThreadResult& result) {
+// [audio thread] Blocks of random length without pause, each after a random MIDI list until
+// `calm` is set.
+void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, const std::atomic<bool>& calm,
+              AudioThreadResult& result) {
   std::mt19937 rng(7);
   RandomMidi midi(11);
   std::vector<float> in[2], out[3];
@@ -127,7 +127,7 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
   for (auto& channel : out) channel.resize(kMaxBlock);
   float phase = 0.0f;
   while (!stop.load(std::memory_order_relaxed)) {
-    effect->dispatcher(effect, effProcessEvents, 0, 0, midi.next(), 0.0f);
+    if (!calm.load(std::memory_order_relaxed)) effect->dispatcher(effect, effProcessEvents, 0, 0, midi.next(), 0.0f);
     const auto frames = static_cast<int32_t>(rng() % 8 ? 1 + rng() % kMaxBlock : 0);
     for (int32_t i = 0; i < frames; ++i) {
       phase += 0.05f;
@@ -288,6 +288,9 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   theHost = &host;
   auto fx = std::make_unique<LooperEffect>(hostCallback);
   ASSERT_TRUE(fx->isComplete());
+  // No wait for the audio thread may end by the clock: under a sanitizer on a busy machine a
+  // load or save may take long, and only slows the run.
+  fx->processor().setPatience(std::chrono::minutes(10));
   auto* editor = &editorOf(*fx);
   ASSERT_NE(editor, nullptr);
   AEffect* effect = fx->getAeffect();
@@ -296,9 +299,10 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
 
   std::atomic<bool> stop{false};
+  std::atomic<bool> calm{false};       // the audio thread's MIDI stops
   std::atomic<bool> stopAudio{false};  // last: a file hand-over in progress waits for the audio
   AudioThreadResult audio;
-  std::thread audioThread(runAudio, effect, std::ref(*fx), std::cref(stopAudio), std::ref(audio));
+  std::thread audioThread(runAudio, effect, std::ref(*fx), std::cref(stopAudio), std::cref(calm), std::ref(audio));
   std::thread automation1(runAutomation, effect, std::cref(stop), 1u);
   std::thread automation2(runAutomation, effect, std::cref(stop), 2u);
   UserInterfaceResult ui;
@@ -306,15 +310,23 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   FileThreadResult files;
   std::thread fileThread(runFiles, std::ref(*fx), std::cref(folder), std::cref(stop), std::ref(files));
   std::this_thread::sleep_for(kRunTime);
-  for (auto end = Clock::now() + kLongestRunTime - kRunTime;
-       (files.saves == 0 || files.loads == 0) && Clock::now() < end;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
   stop = true;
   automation1.join();
   automation2.join();
   userInterface.join();
   fileThread.join();
+
+  // Whether the file thread's saves found a loop depended on what the others had just done; with
+  // them stopped and the audio running, a load and a save of what it loaded must go through.
+  calm = true;
+  effect->setParameter(effect, kPause, 0.0f);
+  effect->setParameter(effect, kRecordMode, 0.0f);
+  std::vector<float> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25f * std::sin(0.05f * static_cast<float>(i));
+  const std::string good = (folder / "good.wav").string(), again = (folder / "again.wav").string();
+  ASSERT_TRUE(writeWav16(good.c_str(), tone.data(), tone.data(), static_cast<uint32_t>(tone.size()), 48000.0).ok());
+  EXPECT_TRUE(fx->loadWav(good.c_str()));
+  EXPECT_TRUE(fx->writeWav(again.c_str()));
   stopAudio = true;
   audioThread.join();
 
@@ -326,8 +338,6 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   EXPECT_GT(ui.opens, 1);
   EXPECT_EQ(ui.refusedOpens, 0);
   EXPECT_EQ(ui.timerStillRunning, 0);
-  EXPECT_GT(files.saves, 0);
-  EXPECT_GT(files.loads, 0);
   EXPECT_EQ(files.damagedLoadsTaken, 0);
   std::printf("stress: %llu blocks, %llu samples, longest block %.2f ms, %llu MIDI events sent, "
               "%d editor opens, %d saves, %d loads\n",
