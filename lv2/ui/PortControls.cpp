@@ -46,15 +46,22 @@ void PortControls::atomEvent(uint32_t port, uint32_t format, uint32_t size, cons
   refusal[length] = '\0';
 }
 
-void PortControls::askForFileOutcome() {
-  uint8_t buffer[256];
+void PortControls::askForFileOutcome() { sendPatch(uris.fileRefusal, nullptr); }
+
+void PortControls::sendPatch(LV2_URID property, const char* path) {
+  uint8_t buffer[2048];
   LV2_Atom_Forge forge;
   lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
   lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
   LV2_Atom_Forge_Frame frame;
-  auto* message = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, uris.patchGet));
+  auto* message =
+      reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, path ? uris.patchSet : uris.patchGet));
   lv2_atom_forge_key(&forge, uris.patchProperty);
-  lv2_atom_forge_urid(&forge, uris.fileRefusal);
+  lv2_atom_forge_urid(&forge, property);
+  if (path) {
+    lv2_atom_forge_key(&forge, uris.patchValue);
+    lv2_atom_forge_path(&forge, path, static_cast<uint32_t>(std::strlen(path) + 1));
+  }
   lv2_atom_forge_pop(&forge, &frame);
   if (!message) return;
   writeFunction(controller, lv2port::kAtomIn, lv2_atom_total_size(message), uris.atomEventTransfer, message);
@@ -166,17 +173,5 @@ void PortControls::sendFile(bool save) {
   CFileSelector selector(nullptr);
   if (selector.run(&request) == 0 || path[0] == '\0') return;
 
-  uint8_t buffer[2048];
-  LV2_Atom_Forge forge;
-  lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
-  lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
-  LV2_Atom_Forge_Frame frame;
-  auto* message = reinterpret_cast<LV2_Atom*>(lv2_atom_forge_object(&forge, &frame, 0, uris.patchSet));
-  lv2_atom_forge_key(&forge, uris.patchProperty);
-  lv2_atom_forge_urid(&forge, save ? uris.saveLoop : uris.loadLoop);
-  lv2_atom_forge_key(&forge, uris.patchValue);
-  lv2_atom_forge_path(&forge, path, static_cast<uint32_t>(std::strlen(path) + 1));
-  lv2_atom_forge_pop(&forge, &frame);
-  if (!message) return;
-  writeFunction(controller, lv2port::kAtomIn, lv2_atom_total_size(message), uris.atomEventTransfer, message);
+  sendPatch(save ? uris.saveLoop : uris.loadLoop, path);
 }

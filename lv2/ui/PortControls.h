@@ -48,6 +48,9 @@ class PortControls : public LooperControls {
   void writePort(uint32_t port, float portValue);
   void press(uint32_t port);
   void sendFile(bool save);
+  // Writes a patch message about `property` to the plug-in's control port: a patch:Set of `path`,
+  // or a patch:Get when there is none.
+  void sendPatch(LV2_URID property, const char* path);
 
   LV2UI_Write_Function writeFunction;
   LV2UI_Controller controller;
