@@ -73,6 +73,10 @@ void makePresent(char* array, size_t bytes) {
 // Elsewhere (the Windows DLL) writing every page is what makes it present: the C library takes
 // large blocks straight from VirtualAlloc (committed, but each page is only backed when first
 // touched), so this is one pass over fresh pages, at construction and off the audio thread.
+// Windows has no bulk way open to a plug-in inside its host's process: VirtualLock makes a range
+// present in one call, but only within the process's minimum working set, which the host would
+// have to have raised; large pages need a privilege ordinary users do not hold; and
+// PrefetchVirtualMemory brings in pages from disk, not fresh ones.
 void fillAndPopulate(char* array, size_t bytes, const char* source, size_t filled) {
   if (filled > 0) std::memcpy(array, source, filled);
   std::memset(array + filled, 0, bytes - filled);
