@@ -123,6 +123,7 @@ const BlockSettings& LooperEngine::settingsForBlock() {
     settingsStale = false;
   }
   if (bpm != settingsBpm || sampleRate != settingsRate) {
+    halfBeatLength = beatLengthInSamples() / 2.0;
     const double length = std::trunc(beatLengthInSamples());
     tempoBeatLength = length >= 1.0 ? (length < 4294967295.0 ? static_cast<uint32_t>(length) : 0xFFFFFFFFu) : 1u;
     settingsBpm = bpm;

@@ -16,6 +16,7 @@
 
 #include "engine/BlockSettings.h"
 #include "engine/EngineHost.h"
+#include "engine/LoopPlace.h"
 #include "engine/LoopState.h"
 #include "engine/LowPassFilter.h"
 #include "engine/MidiMessage.h"
@@ -78,10 +79,12 @@ class LooperEngine : public LoopState {
   // loopSize from beats·L, kept within 1 .. bufferLength.
   uint32_t limitLoopSize(double length) const;
   void recomputeLoopSize();
-  // The loop position 0..1 (read-out 41) and the beat number (40) from the engine state.
+  // The loop position 0..1 (read-out 41) and the beat number (40) from the engine state, and how
+  // the position is shown (LoopPlace).
   float loopPositionNow() const;
-  float beatNumberNow() const { return beatNumberAt(loopPositionNow()); }
-  float beatNumberAt(float loopPosition) const;  // the beat number at a loopPositionNow() value
+  float beatNumberNow() const;
+  bool placeShownAtStart() const;
+  bool placeCountsDown() const { return bufferDirection < 0 && !firstPass; }
 
   // The feedback path's filters, one per channel.
   LowPassFilter lowPassLeft;
@@ -151,6 +154,7 @@ class LooperEngine : public LoopState {
   double settingsBpm = std::numeric_limits<double>::quiet_NaN();  // NaN: none worked out yet
   double settingsRate = std::numeric_limits<double>::quiet_NaN();
   uint32_t tempoBeatLength = 1;
+  double halfBeatLength = 1.0;  // beatLengthInSamples() / 2: when the click's note-off is due
   // Where the looper path left the beat phase (loopCursor mod beatLength) at the end of a block.
   struct BeatPhase {
     uint32_t loopCursor, beatLength, beatPhase;

@@ -39,7 +39,7 @@ void LooperEngine::metronomeClick(const BlockSettings& s) {
 // only a key that was struck is released.
 void LooperEngine::metronomeNoteOffIfDue() {
   if (lastMetTime == 0) return;
-  if (!(static_cast<double>(TIME - lastMetTime) > beatLengthInSamples() / 2.0)) return;
+  if (!(static_cast<double>(TIME - lastMetTime) > halfBeatLength)) return;
   if (metNoteSounding) sendNote(metNoteChannel, metNoteNumber, 0);
   metNoteSounding = 0;
   lastMetTime = 0;

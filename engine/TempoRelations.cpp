@@ -19,20 +19,15 @@ void LooperEngine::recomputeLoopSize() {
   loopSize = limitLoopSize(static_cast<double>(beats) * sampleRate * 60.0 / bpm);
 }
 
-// Read-out 41: the loop position 0..1, counting down while a running loop plays in reverse, and 0
-// in "Endpoints" until the loop runs.
+// How the read-outs show the loop's place (see LoopPlace): the position counts down while a
+// running loop plays in reverse, and stays 0 in "Endpoints" until the loop runs.
+bool LooperEngine::placeShownAtStart() const { return recordMode() == kModeEndpoints && !loopRunning; }
+
 float LooperEngine::loopPositionNow() const {
-  float f = static_cast<float>(loopCursor) / static_cast<float>(std::max<uint32_t>(loopSize, 1));
-  if (recordMode() == kModeEndpoints && !loopRunning) f = 0.0f;
-  return (bufferDirection < 0 && !firstPass) ? 1.0f - f : f;
+  return LoopPlace{loopCursor, loopSize, placeShownAtStart(), placeCountsDown(), bufferDirection < 0}.position();
 }
 
-// Read-out 40: the current beat, 1 .. beats, at the loop position `position` (read-out 41).
-float LooperEngine::beatNumberAt(float position) const {
-  const auto b = static_cast<float>(beats);
-  const double offset = 0.1 * bufferDirection;  // leans a position on a beat into that beat
-  auto c = static_cast<float>(std::trunc(static_cast<double>(b * position) + offset) + 1.0);
-  if (c > b) c -= b;
-  if (c < 1.0f) c += b;
-  return c;
+float LooperEngine::beatNumberNow() const {
+  const LoopPlace place{loopCursor, loopSize, placeShownAtStart(), placeCountsDown(), bufferDirection < 0};
+  return place.beatNumberAt(place.position(), beats);
 }

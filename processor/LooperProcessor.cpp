@@ -70,7 +70,8 @@ bool LooperProcessor::enterAudioThread() {
   const uint64_t me = currentThreadToken();
   if (audioThreadToken.load(std::memory_order_relaxed) != me) audioThreadToken.store(me);
   if (!audioRunning.load(std::memory_order_relaxed)) audioRunning.store(true);
-  applyQueuedCommands();
+  // Most blocks find nothing waiting: two loads tell.
+  if (commands.hasWaiting() || waitingHandOver.load(std::memory_order_acquire)) applyQueuedCommands();
   return true;
 }
 

@@ -42,8 +42,8 @@ float LooperProcessor::getParameter(int32_t index) {
     case kStatusRecordLight: return (s.isRecording && !s.skipThisPass) ? 1.0f : 0.0f;
     case kStatusPlayLight: return (s.loopRunning && !s.firstPass) ? 1.0f : 0.0f;
     case kStatusMetronomeLight: return static_cast<float>(s.metBlink.load());
-    case kStatusBeatNumber: return s.beatNumber.load();
-    case kStatusLoopPosition: return s.loopPosition.load();
+    case kStatusBeatNumber: return s.beatNumber();
+    case kStatusLoopPosition: return s.loopPosition();
     case kStatusPeakLevel: {
       status.peakWasRead.store(true);
       return status.peakLevel.exchange(0.0f);

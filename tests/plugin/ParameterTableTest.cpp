@@ -97,6 +97,30 @@ TEST_F(ParameterTable, StatusReadOutsAnswerAboveTheParameters) {
   EXPECT_EQ(fx.getParameter(kStatusPeakLevel), 0.0f);  // a read starts a new peak
 }
 
+// The host and the editor work out the position and beat from what the audio thread left: they
+// must read what the engine itself shows, in every way the position is shown.
+TEST_F(ParameterTable, PositionAndBeatReadOutsShowWhatTheEngineShows) {
+  struct Case {
+    uint32_t loopCursor;
+    int32_t direction;
+    int32_t firstPass;
+    float recordMode;  // 0.25: "Endpoints", where the position stays 0 until the loop runs
+  };
+  LooperEngine& engine = fx.processor().engineState();
+  const Case cases[] = {{0, 1, 1, 0.0f},      {22049, 1, 1, 0.0f},  {22050, 1, 0, 0.0f}, {88199, 1, 0, 0.0f},
+                        {22050, -1, 0, 0.0f}, {0, -1, 0, 0.0f},     {22050, -1, 1, 0.0f}, {30000, 1, 1, 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loopCursor);
+    fx.setParameter(kRecordMode, c.recordMode);
+    engine.loopCursor = c.loopCursor;
+    engine.bufferDirection = c.direction;
+    engine.firstPass = c.firstPass;
+    fx.processor().publishStatus();
+    EXPECT_EQ(fx.getParameter(kStatusLoopPosition), engine.loopPositionNow());
+    EXPECT_EQ(fx.getParameter(kStatusBeatNumber), engine.beatNumberNow());
+  }
+}
+
 TEST_F(ParameterTable, TextsAreBoundedForTheHostBuffer) {
   char buffer[80];
   std::memset(buffer, 'x', sizeof(buffer));
