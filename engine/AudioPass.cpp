@@ -75,7 +75,7 @@ void LooperEngine::runBlock(float** inputs, float** outputs, int32_t sampleFrame
   keepHeadsInsideBuffers();
 
   const int32_t mode = recordMode();
-  if (mode <= kModeEndpoints) publishMasterTimeLine();
+  if (mode <= kModeEndpoints) publishMasterTimeLine(mode);
   else followHostTimeLine(mode);
 
   // Taken after the time line, which may have written parameters or moved the tempo.
@@ -191,6 +191,14 @@ void LooperEngine::widenWrittenExtent(uint32_t frames) {
   writtenExtent = std::min(std::max(writtenExtent, reach), bufferLength);
 }
 
+// Whether every frame the heads and the catch-up can write before a transition already lies below
+// the extent (a head reaches at most its own frame or the loop's end, see headReach): true in most
+// blocks, once the loop has been written whole.
+bool LooperEngine::writtenExtentCovers() const {
+  return loopSize <= writtenExtent && cursor < writtenExtent && preCursor < writtenExtent &&
+         catchUpIndex + catchUpCount <= writtenExtent;
+}
+
 template <class Output>
 void LooperEngine::runPassThrough(const BlockSettings& s, float** inputs, float** outputs,
                                   int32_t frames) {
@@ -292,7 +300,7 @@ void LooperEngine::runLooper(const BlockSettings& s, float** inputs, float** out
   const uint32_t clickLength = (beatSample[0] && beatSample[1]) ? metsize : 0;
   const bool capturing = !s.endpoints;
   // Over the frames the heads write in this block, from where the changes between blocks left them.
-  widenWrittenExtent(static_cast<uint32_t>(frames));
+  if (!writtenExtentCovers()) widenWrittenExtent(static_cast<uint32_t>(frames));
   // How far loopCursor is past a multiple of beatLength, kept alongside it to spare a division per
   // sample; taken afresh whenever a transition may have moved the time line, and kept from the
   // last block while the time line stayed where that block left it.

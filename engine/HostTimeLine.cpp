@@ -7,9 +7,9 @@
 #include "engine/LooperEngine.h"
 
 // The master record: where the loop is, in samples and in beats, and its tempo.
-void LooperEngine::publishMasterTimeLine() {
+void LooperEngine::publishMasterTimeLine(int32_t mode) {
   timeInfo.samplePosition = static_cast<double>(loopCursor);
-  timeInfo.beatPosition = static_cast<double>(loopPositionNow() * static_cast<float>(beats));
+  timeInfo.beatPosition = static_cast<double>(placeIn(mode).position() * static_cast<float>(beats));
   timeInfo.tempo = bpm;
   timeInfo.flags = TimeLine::kTempoValid | TimeLine::kBarsValid;
   if (param(kPause) == 0.0f) timeInfo.flags |= TimeLine::kPlaying;

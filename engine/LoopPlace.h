@@ -33,10 +33,8 @@ struct LoopPlace {
   }
 
   // How it travels between threads: cursor and length in one word, the rest in another.
-  static uint64_t packHeads(uint32_t cursor, uint32_t size) { return uint64_t{cursor} | uint64_t{size} << 32; }
-  static uint32_t packFlags(bool atStart, bool countsDown, bool backward) {
-    return (atStart ? 1u : 0u) | (countsDown ? 2u : 0u) | (backward ? 4u : 0u);
-  }
+  uint64_t packedHeads() const { return uint64_t{cursor} | uint64_t{size} << 32; }
+  uint32_t packedFlags() const { return (atStart ? 1u : 0u) | (countsDown ? 2u : 0u) | (backward ? 4u : 0u); }
   static LoopPlace unpack(uint64_t heads, uint32_t flags) {
     return {static_cast<uint32_t>(heads), static_cast<uint32_t>(heads >> 32), (flags & 1u) != 0,
             (flags & 2u) != 0, (flags & 4u) != 0};

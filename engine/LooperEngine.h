@@ -81,10 +81,17 @@ class LooperEngine : public LoopState {
   void recomputeLoopSize();
   // The loop position 0..1 (read-out 41) and the beat number (40) from the engine state, and how
   // the position is shown (LoopPlace).
-  float loopPositionNow() const;
-  float beatNumberNow() const;
-  bool placeShownAtStart() const;
-  bool placeCountsDown() const { return bufferDirection < 0 && !firstPass; }
+  float loopPositionNow() const { return placeIn(recordMode()).position(); }
+  float beatNumberNow() const {
+    const LoopPlace place = placeIn(recordMode());
+    return place.beatNumberAt(place.position(), beats);
+  }
+  // In record mode `mode` (recordMode()): the position counts down while a running loop plays in
+  // reverse, and stays 0 in "Endpoints" until the loop runs.
+  LoopPlace placeIn(int32_t mode) const {
+    return {loopCursor, loopSize, mode == kModeEndpoints && !loopRunning, bufferDirection < 0 && !firstPass,
+            bufferDirection < 0};
+  }
 
   // The feedback path's filters, one per channel.
   LowPassFilter lowPassLeft;
@@ -117,12 +124,13 @@ class LooperEngine : public LoopState {
   void readParameterSettings(BlockSettings& s) const;
   void keepHeadsInsideBuffers();
   void widenWrittenExtent(uint32_t frames);
+  bool writtenExtentCovers() const;
   void beatBoundary(const BlockSettings& s, bool capturedThisSample);
   void loopWrap(const BlockSettings& s);
   void startWaitingRecording();
 
   // The host's time line (HostTimeLine.cpp).
-  void publishMasterTimeLine();
+  void publishMasterTimeLine(int32_t mode);  // mode: recordMode(), as the block found it
   void followHostTimeLine(int32_t mode);
   void followHostTempo(double hostTempo);
   void lockToHostPosition(double beatPosition);

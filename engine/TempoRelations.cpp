@@ -18,16 +18,3 @@ void LooperEngine::recomputeLoopSize() {
   if (beats < 1) beats = 1;
   loopSize = limitLoopSize(static_cast<double>(beats) * sampleRate * 60.0 / bpm);
 }
-
-// How the read-outs show the loop's place (see LoopPlace): the position counts down while a
-// running loop plays in reverse, and stays 0 in "Endpoints" until the loop runs.
-bool LooperEngine::placeShownAtStart() const { return recordMode() == kModeEndpoints && !loopRunning; }
-
-float LooperEngine::loopPositionNow() const {
-  return LoopPlace{loopCursor, loopSize, placeShownAtStart(), placeCountsDown(), bufferDirection < 0}.position();
-}
-
-float LooperEngine::beatNumberNow() const {
-  const LoopPlace place{loopCursor, loopSize, placeShownAtStart(), placeCountsDown(), bufferDirection < 0};
-  return place.beatNumberAt(place.position(), beats);
-}

@@ -20,7 +20,7 @@ struct EngineStatus {
   std::atomic<uint32_t> fadeLength{1};
   std::atomic<uint32_t> loopSize{1};
   // The loop's place as the engine left it (LoopPlace): readers work out read-outs 40 and 41.
-  std::atomic<uint64_t> loopPlaceHeads{LoopPlace::packHeads(0, 1)};
+  std::atomic<uint64_t> loopPlaceHeads{LoopPlace{}.packedHeads()};
   std::atomic<uint32_t> loopPlaceFlags{0};
   std::atomic<float> peakLevel{0.0f};     // read-out 42; a read exchanges it with 0
   std::atomic<bool> peakWasRead{false};   // tells the audio thread to start a new peak

@@ -72,9 +72,9 @@ void LooperProcessor::publishStatus() {
   s.bpm.store(e.bpm, std::memory_order_relaxed);
   s.fadeLength.store(e.fadeLength, std::memory_order_relaxed);
   s.loopSize.store(e.loopSize, std::memory_order_relaxed);
-  s.loopPlaceHeads.store(LoopPlace::packHeads(e.loopCursor, e.loopSize), std::memory_order_relaxed);
-  s.loopPlaceFlags.store(LoopPlace::packFlags(e.placeShownAtStart(), e.placeCountsDown(), e.bufferDirection < 0),
-                         std::memory_order_relaxed);
+  const LoopPlace place = e.placeIn(e.recordMode());
+  s.loopPlaceHeads.store(place.packedHeads(), std::memory_order_relaxed);
+  s.loopPlaceFlags.store(place.packedFlags(), std::memory_order_relaxed);
   s.tapCount.store(e.tapCount, std::memory_order_relaxed);
   // A plain load first: the exchange, a locked instruction, only once a reader asked.
   if (s.peakWasRead.load(std::memory_order_relaxed) && s.peakWasRead.exchange(false)) engine.peakLevel = 0.0f;
