@@ -124,6 +124,7 @@ TEST(LifeCycle, SuspendResumeRateChangesLoadsAndSavesWhileAudioAndAutomationRun)
   automation.join();
   lifeCycleDone = true;
   files.join();
+  while (blocks.load() == 0) std::this_thread::yield();  // however late the audio thread got going
   stop = true;
   audio.join();
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);

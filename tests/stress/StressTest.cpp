@@ -109,7 +109,7 @@ class RandomMidi {
 };
 
 struct AudioThreadResult {
-  uint64_t blocks = 0;
+  std::atomic<uint64_t> blocks{0};  // read while the audio runs
   uint64_t samples = 0;
   uint64_t notFinite = 0;
   std::string fault;
@@ -173,7 +173,7 @@ void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed
 }
 
 struct UserInterfaceResult {
-  int opens = 0;
+  std::atomic<int> opens{0};  // read while the editor is used
   int refusedOpens = 0;
   int timerStillRunning = 0;
 };
@@ -309,7 +309,13 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
   std::thread userInterface(runUserInterface, effect, editor, std::cref(stop), std::ref(ui));
   FileThreadResult files;
   std::thread fileThread(runFiles, std::ref(*fx), std::cref(folder), std::cref(stop), std::ref(files));
-  std::this_thread::sleep_for(kRunTime);
+  // The chaos lasts its few seconds, and on a slow or busy machine longer: until each thread has
+  // done enough that the checks below mean something. Only the progress ends it, never the clock.
+  const auto start = Clock::now();
+  while (Clock::now() - start < kRunTime || audio.blocks.load() <= 100 || ui.opens.load() <= 1 ||
+         host.midiSent.load() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   stop = true;
   automation1.join();
   automation2.join();
@@ -332,17 +338,17 @@ TEST(Stress, AudioKeepsRunningAndTheLoopStateKeepsItsBoundsUnderLoad) {
 
   EXPECT_EQ(audio.fault, "");
   EXPECT_EQ(audio.notFinite, 0u) << "of " << audio.samples << " samples";
-  EXPECT_GT(audio.blocks, 100u);
+  EXPECT_GT(audio.blocks.load(), 100u);
   EXPECT_GT(host.midiSent.load(), 0u);  // the metronome kept clicking through it all
   EXPECT_FALSE(host.faulty.load()) << (host.fault.load() ? host.fault.load() : "");
-  EXPECT_GT(ui.opens, 1);
+  EXPECT_GT(ui.opens.load(), 1);
   EXPECT_EQ(ui.refusedOpens, 0);
   EXPECT_EQ(ui.timerStillRunning, 0);
   EXPECT_EQ(files.damagedLoadsTaken, 0);
   std::printf("stress: %llu blocks, %llu samples, longest block %.2f ms, %llu MIDI events sent, "
               "%d editor opens, %d saves, %d loads\n",
-              static_cast<unsigned long long>(audio.blocks), static_cast<unsigned long long>(audio.samples),
-              audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()), ui.opens,
+              static_cast<unsigned long long>(audio.blocks.load()), static_cast<unsigned long long>(audio.samples),
+              audio.longestBlockMs, static_cast<unsigned long long>(host.midiSent.load()), ui.opens.load(),
               files.saves.load(), files.loads.load());
 
   // Calm again: with the looper running, one block brings every head inside the loop.
