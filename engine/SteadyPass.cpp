@@ -91,13 +91,13 @@ void filterLoop(const SteadyStretch& s, LowPassFilter& left, LowPassFilter& righ
 #endif
 
 // Everything but the recursions, for one channel and the frames from i on (one or four of them):
-// the loop rewritten, the input recorded and captured,
-// the main output. Answers the beat sample's frames as played (0 while it is silent); `loop` and
-// `take` get what was written under the heads, for the level meter.
+// the loop rewritten, the input `in` recorded and captured, the main output. Answers the beat
+// sample's frames as played (0 while it is silent); `loop` and `take` get what was written under
+// the heads, for the level meter.
 template <class T>
-[[gnu::always_inline]] inline T mixChannel(const SteadyStretch& s, int c, uint32_t i, T filtered, T& loop, T& take) {
+[[gnu::always_inline]] inline T mixChannel(const SteadyStretch& s, int c, uint32_t i, T in, T filtered, T& loop,
+                                           T& take) {
   using F = Frames<T>;
-  const T in = F::finiteOrSilence(F::load(s.input[c], 1, i));
   loop = (filtered * s.feedBack + s.takeIn * F::load(s.take[c].at, s.take[c].step, i)) * s.keep;
   F::store(s.loop[c].at, s.loop[c].step, i, loop);
   const T record = F::load(s.noise[c], c == 0 ? 1 : -1, i) * s.slope * 0.0125f + in * s.inVolume;
@@ -135,9 +135,13 @@ template <class T>
 [[gnu::always_inline]] inline void runFrames(const SteadyStretch& s, uint32_t i, LowPassFilter& left, LowPassFilter& right, float& peak) {
   T filteredLeft, filteredRight, loop, take, rightLoop, rightTake;
   filterLoop(s, left, right, i, filteredLeft, filteredRight);
-  T click = mixChannel(s, 0, i, filteredLeft, loop, take);
+  // Both inputs before any output: a host may hand an input's memory over as an output, crosswise
+  // too (processing in place).
+  const T inLeft = Frames<T>::finiteOrSilence(Frames<T>::load(s.input[0], 1, i));
+  const T inRight = Frames<T>::finiteOrSilence(Frames<T>::load(s.input[1], 1, i));
+  T click = mixChannel(s, 0, i, inLeft, filteredLeft, loop, take);
   meter(loop, take, s, peak);
-  mixChannel(s, 1, i, filteredRight, rightLoop, rightTake);
+  mixChannel(s, 1, i, inRight, filteredRight, rightLoop, rightTake);
   if (s.addToOutputs) click = Frames<T>::load(s.output[2], 1, i) + click;
   Frames<T>::store(s.output[2], 1, i, click);
 }

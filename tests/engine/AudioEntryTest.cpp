@@ -166,4 +166,47 @@ TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
   EXPECT_EQ(accumulating.loopRunning, 1);
 }
 
+// A host may hand the same memory in and out (processing in place), in either pairing: every
+// input sample is read before an output is written over it, so the looper hears what it would
+// from separate buffers.
+TEST_F(AudioEntries, BuffersSharedBetweenInputsAndOutputsSoundAsSeparateOnes) {
+  EngineRecorder otherHost;
+  otherHost.publishedTimes.reserve(8192);
+  otherHost.midi.reserve(8192);
+  otherHost.automation.reserve(8192);
+  LooperEngine inPlace(otherHost, 44100.0);
+  for (LooperEngine* e : {fx.get(), &inPlace}) {
+    e->setParameter(kLengthOfBeat, 120.0f);
+    e->setParameter(kFeedBack, 0.9f);
+  }
+  const int32_t block = 256;
+  std::vector<float> separateIn[2], separateOut[3], shared[2], sharedClick(block);
+  for (auto& v : separateIn) v.assign(block, 0.0f);
+  for (auto& v : separateOut) v.assign(block, 0.0f);
+  for (auto& v : shared) v.assign(block, 0.0f);
+  for (int32_t b = 0; b < 2000; ++b) {
+    for (int32_t i = 0; i < block; ++i) {
+      separateIn[0][i] = shared[0][i] = codedSample(static_cast<uint64_t>(b * block + i));
+      separateIn[1][i] = shared[1][i] = -0.5f * separateIn[0][i];
+    }
+    if (b == 100 || b == 900) {
+      fx->setParameter(kRecord, 1.0f);
+      inPlace.setParameter(kRecord, 1.0f);
+    }
+    float* in[2] = {separateIn[0].data(), separateIn[1].data()};
+    float* out[3] = {separateOut[0].data(), separateOut[1].data(), separateOut[2].data()};
+    fx->processReplacing(in, out, block);
+    // Crosswise: the left output goes where the right input was, and the other way round.
+    float* sharedIn[2] = {shared[0].data(), shared[1].data()};
+    float* sharedOut[3] = {shared[1].data(), shared[0].data(), sharedClick.data()};
+    inPlace.processReplacing(sharedIn, sharedOut, block);
+    for (int32_t i = 0; i < block; ++i) {
+      ASSERT_EQ(shared[1][i], separateOut[0][i]) << b << " " << i;
+      ASSERT_EQ(shared[0][i], separateOut[1][i]) << b << " " << i;
+      ASSERT_EQ(sharedClick[i], separateOut[2][i]) << b << " " << i;
+    }
+  }
+  EXPECT_EQ(inPlace.loopRunning, 1);
+}
+
 }  // namespace
