@@ -369,9 +369,11 @@ void LooperEngine::runSteadily(const BlockSettings& s, float** inputs, float** o
 
 // Frames one by one from frame `first` on, until a steady stretch could start or the block ends;
 // answers the frame it stopped at. The per-sample steps below read like the ordered list they are.
+// A call of its own: inlined, its many locals made every block's steady path save and restore
+// registers for them.
 template <class Output>
-int32_t LooperEngine::runFrameByFrame(const BlockSettings& s, float** inputs, float** outputs, int32_t first,
-                                      int32_t frames, uint32_t& beatPhase) {
+[[gnu::noinline]] int32_t LooperEngine::runFrameByFrame(const BlockSettings& s, float** inputs, float** outputs,
+                                                        int32_t first, int32_t frames, uint32_t& beatPhase) {
   float* const loopL = buffer[0];
   float* const loopR = buffer[1];
   float* const preL = prebuffer[0];
