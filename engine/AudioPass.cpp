@@ -329,34 +329,9 @@ void LooperEngine::runSteadily(const BlockSettings& s, float** inputs, float** o
   const uint32_t captured =
       !s.endpoints && captureIndex < captureLength ? std::min(frames, captureLength - captureIndex) : 0;
   const bool clicking = metPos < clickLength;
-  const ptrdiff_t loopStep = bufferDirection >= 0 ? 1 : -1, takeStep = preBufferDirection >= 0 ? 1 : -1;
-  const SteadyStretch steady = {
-      .input = {inputs[0] + i, inputs[1] + i},
-      .output = {outputs[0] + i, outputs[1] + i, outputs[2] + i},
-      .loop = {{buffer[0] + cursor, loopStep}, {buffer[1] + cursor, loopStep}},
-      .take = {{prebuffer[0] + preCursor, takeStep}, {prebuffer[1] + preCursor, takeStep}},
-      .capture = {captured ? captureBuffer[0] + captureIndex : nullptr,
-                  captured ? captureBuffer[1] + captureIndex : nullptr},
-      .noise = {noiseTable + noisePos, noiseTable + (NoiseTables::kSize - 1 - noisePos)},
-      .denormalGuard = denormalTable + noisePos,
-      .click = {clicking ? beatSample[0] + metPos : nullptr, clicking ? beatSample[1] + metPos : nullptr},
-      .filter = {&lowPassLeft, &lowPassRight},
-      .peak = &peakLevel,
-      .feedBack = s.feedBack,
-      .takeIn = static_cast<float>(usePreBuffer),
-      .keep = (loopRunning && !firstPass) ? 1.0f : 0.0f,
-      .recordGain = recordGain(fadeLength, isRecording, 0, 0, 0),
-      .slope = s.slope,
-      .inVolume = s.inVolume,
-      .loopVolume = s.loopVolume,
-      .dryVolume = s.dryVolume,
-      .clickGain = s.clickGain,
-      .meterLoop = static_cast<float>(useBuffer),
-      .captured = captured,
-      .addToOutputs = std::is_same_v<Output, AddToOutput>,
-      .clickInMains = s.clickInMains,
-  };
-  runSteadyStretch(steady, frames);
+  runSteadyStretch({*this, s, inputs, outputs, i, captured, clickLength, std::is_same_v<Output, AddToOutput>,
+                    {&lowPassLeft, &lowPassRight}},
+                   frames);
   TIME += frames;
   loopCursor += frames;
   cursor = headAfter(cursor, bufferDirection, loopSize, frames);

@@ -4,11 +4,43 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/NoiseTables.h"
+#include "engine/RampGain.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+// Where a head runs through a buffer: from `at`, one frame further per frame (step +1) or one
+// frame back (step -1).
+struct HeadRun {
+  float* at;
+  ptrdiff_t step;
+};
+
+// The pointers first and the small fields last: with no padding between the fields, the stretch
+// is built field by field, without clearing it first.
+struct SteadyStretch {
+  const float* input[2];
+  float* output[3];
+  HeadRun loop[2];    // under the play head
+  HeadRun take[2];    // under the record head
+  float* capture[2];  // where the late-start capture goes on (null: nothing captured)
+  const float* noise[2];  // left runs forward through the noise table, right backwards
+  const float* denormalGuard;
+  const float* click[2];  // the beat sample at the first frame, or null while the click is silent
+  LowPassFilter* filter[2];
+  float* peak;
+  // The block's gains; takeIn is 1 where the take is merged into the loop, keep 1 where the loop
+  // is kept, recordGain the record gate (no fade runs in a steady stretch).
+  float feedBack, takeIn, keep, recordGain, slope, inVolume, loopVolume, dryVolume, clickGain;
+  float meterLoop;    // the level meter's weight of the loop (the take's is takeIn)
+  uint32_t captured;  // frames captured from the first frame on (the capture buffer's room)
+  bool addToOutputs;  // the accumulating entry: add to what the outputs hold
+  bool clickInMains;
+};
 
 // The stages below are written once for a single frame (float) and, where SSE2 is there, for four
 // frames (Four). Both spell out every float operation of the frame-by-frame pass in its order:
@@ -146,11 +178,48 @@ template <class T>
   Frames<T>::store(s.output[2], 1, i, click);
 }
 
+// The stretch from where it starts, as the frame-by-frame pass would see it.
+SteadyStretch describe(const StretchStart& start) {
+  const LoopState& e = start.state;
+  const BlockSettings& s = start.settings;
+  const int32_t i = start.first;
+  const bool clicking = e.metPos < start.clickLength;
+  const bool captured = start.captured > 0;
+  const ptrdiff_t loopStep = e.bufferDirection >= 0 ? 1 : -1, takeStep = e.preBufferDirection >= 0 ? 1 : -1;
+  return {
+      .input = {start.inputs[0] + i, start.inputs[1] + i},
+      .output = {start.outputs[0] + i, start.outputs[1] + i, start.outputs[2] + i},
+      .loop = {{e.buffer[0] + e.cursor, loopStep}, {e.buffer[1] + e.cursor, loopStep}},
+      .take = {{e.prebuffer[0] + e.preCursor, takeStep}, {e.prebuffer[1] + e.preCursor, takeStep}},
+      .capture = {captured ? e.captureBuffer[0] + e.captureIndex : nullptr,
+                  captured ? e.captureBuffer[1] + e.captureIndex : nullptr},
+      .noise = {e.noiseTable + e.noisePos, e.noiseTable + (NoiseTables::kSize - 1 - e.noisePos)},
+      .denormalGuard = e.denormalTable + e.noisePos,
+      .click = {clicking ? e.beatSample[0] + e.metPos : nullptr, clicking ? e.beatSample[1] + e.metPos : nullptr},
+      .filter = {start.filter[0], start.filter[1]},
+      .peak = &start.state.peakLevel,
+      .feedBack = s.feedBack,
+      .takeIn = static_cast<float>(e.usePreBuffer),
+      .keep = (e.loopRunning && !e.firstPass) ? 1.0f : 0.0f,
+      .recordGain = recordGain(e.fadeLength, e.isRecording, 0, 0, 0),
+      .slope = s.slope,
+      .inVolume = s.inVolume,
+      .loopVolume = s.loopVolume,
+      .dryVolume = s.dryVolume,
+      .clickGain = s.clickGain,
+      .meterLoop = static_cast<float>(e.useBuffer),
+      .captured = start.captured,
+      .addToOutputs = start.addToOutputs,
+      .clickInMains = s.clickInMains,
+  };
+}
+
 }  // namespace
 
-void runSteadyStretch(const SteadyStretch& stretch, uint32_t frames) {
-  // A copy of its own, which no store into a sample buffer can touch: the gains stay in registers.
-  const SteadyStretch s = stretch;
+void runSteadyStretch(const StretchStart& start, uint32_t frames) {
+  // A description of its own, which no store into a sample buffer can touch: the gains stay in
+  // registers.
+  const SteadyStretch s = describe(start);
   LowPassFilter left = *s.filter[0], right = *s.filter[1];
   float peak = *s.peak;
   uint32_t i = 0;

@@ -7,39 +7,27 @@
 // frame-by-frame pass: the two passes give the same bits, and the renders stay the same.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "engine/BlockSettings.h"
+#include "engine/LoopState.h"
 #include "engine/LowPassFilter.h"
 
-// Where a head runs through a buffer: from `at`, one frame further per frame (step +1) or one
-// frame back (step -1).
-struct HeadRun {
-  float* at;
-  ptrdiff_t step;
-};
-
-// The pointers first and the small fields last: with no padding between the fields, the stretch
-// is built field by field, without clearing it first.
-struct SteadyStretch {
-  const float* input[2];
-  float* output[3];
-  HeadRun loop[2];    // under the play head
-  HeadRun take[2];    // under the record head
-  float* capture[2];  // where the late-start capture goes on (null: nothing captured)
-  const float* noise[2];  // left runs forward through the noise table, right backwards
-  const float* denormalGuard;
-  const float* click[2];  // the beat sample at the first frame, or null while the click is silent
+// Where a steady stretch of the looper starts: its state, the block's settings and buffers, the
+// stretch's first frame in them, and the filters of the feedback path.
+struct StretchStart {
+  LoopState& state;
+  const BlockSettings& settings;
+  float** inputs;
+  float** outputs;
+  int32_t first;
+  uint32_t captured;     // frames captured from the first frame on
+  uint32_t clickLength;  // the beat sample's length, 0 without one
+  bool addToOutputs;
   LowPassFilter* filter[2];
-  float* peak;
-  // The block's gains; takeIn is 1 where the take is merged into the loop, keep 1 where the loop
-  // is kept, recordGain the record gate (no fade runs in a steady stretch).
-  float feedBack, takeIn, keep, recordGain, slope, inVolume, loopVolume, dryVolume, clickGain;
-  float meterLoop;    // the level meter's weight of the loop (the take's is takeIn)
-  uint32_t captured;  // frames captured from the first frame on (the capture buffer's room)
-  bool addToOutputs;  // the accumulating entry: add to what the outputs hold
-  bool clickInMains;
 };
 
-// [audio thread] Runs `frames` frames of the stretch.
-void runSteadyStretch(const SteadyStretch& s, uint32_t frames);
+// [audio thread] Runs `frames` frames of the stretch that starts at `start`. The stretch is
+// described here, from the state itself, rather than by the caller: thirty values built into a
+// record and copied out of it again cost a block of 32 frames more than the description itself.
+void runSteadyStretch(const StretchStart& start, uint32_t frames);
