@@ -48,7 +48,23 @@ TEST(NoiseTables, AreTheSameSequenceEverywhere) {
   }
 }
 
-class AudioEntries : public EngineTest {};
+class AudioEntries : public EngineTest {
+ protected:
+  // A second looper beside fx, with a host of its own whose records have room enough that its
+  // blocks allocate nothing; both at 120 bpm and with `value` written to `index`.
+  std::unique_ptr<LooperEngine> besideFx(int32_t index, float value) {
+    otherHost.publishedTimes.reserve(8192);
+    otherHost.midi.reserve(8192);
+    otherHost.automation.reserve(8192);
+    auto other = std::make_unique<LooperEngine>(otherHost, 44100.0);
+    for (LooperEngine* e : {fx.get(), other.get()}) {
+      e->setParameter(kLengthOfBeat, 120.0f);
+      e->setParameter(index, value);
+    }
+    return other;
+  }
+  EngineRecorder otherHost;
+};
 
 // A host that leaves out buffers: a missing input is silence, every output that exists is written
 // (replaced or added to) exactly as with whole buffers, and the loop runs on. Each case runs beside
@@ -134,15 +150,8 @@ TEST_F(AudioEntries, MissingBuffersAreSilenceInAndScratchOutAndTheLoopRunsOn) {
 }
 
 TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
-  EngineRecorder otherHost;
-  otherHost.publishedTimes.reserve(8192);
-  otherHost.midi.reserve(8192);
-  otherHost.automation.reserve(8192);
-  LooperEngine accumulating(otherHost, 44100.0);
-  for (LooperEngine* e : {fx.get(), &accumulating}) {
-    e->setParameter(kLengthOfBeat, 120.0f);
-    e->setParameter(kMetronomeInMains, 1.0f);
-  }
+  const std::unique_ptr<LooperEngine> other = besideFx(kMetronomeInMains, 1.0f);
+  LooperEngine& accumulating = *other;
   const int32_t block = 256;
   std::vector<float> in(block), replaced[3], added[3];
   for (auto& v : replaced) v.assign(block, 0.0f);
@@ -170,15 +179,8 @@ TEST_F(AudioEntries, ProcessAddsWhatProcessReplacingWrites) {
 // input sample is read before an output is written over it, so the looper hears what it would
 // from separate buffers.
 TEST_F(AudioEntries, BuffersSharedBetweenInputsAndOutputsSoundAsSeparateOnes) {
-  EngineRecorder otherHost;
-  otherHost.publishedTimes.reserve(8192);
-  otherHost.midi.reserve(8192);
-  otherHost.automation.reserve(8192);
-  LooperEngine inPlace(otherHost, 44100.0);
-  for (LooperEngine* e : {fx.get(), &inPlace}) {
-    e->setParameter(kLengthOfBeat, 120.0f);
-    e->setParameter(kFeedBack, 0.9f);
-  }
+  const std::unique_ptr<LooperEngine> other = besideFx(kFeedBack, 0.9f);
+  LooperEngine& inPlace = *other;
   const int32_t block = 256;
   std::vector<float> separateIn[2], separateOut[3], shared[2], sharedClick(block);
   for (auto& v : separateIn) v.assign(block, 0.0f);
