@@ -60,10 +60,9 @@ class BoundedCommandQueue {
 
   // [one consumer thread] False when empty.
   bool pop(EngineCommand& command) {
-    size_t position = head.load(std::memory_order_relaxed);
+    if (!hasWaiting()) return false;
+    const size_t position = head.load(std::memory_order_relaxed);  // only this thread moves it
     Cell& cell = cells[position & (Capacity - 1)];
-    size_t sequence = cell.sequence.load(std::memory_order_acquire);
-    if (static_cast<intptr_t>(sequence) - static_cast<intptr_t>(position + 1) < 0) return false;
     command = cell.command;
     cell.sequence.store(position + Capacity, std::memory_order_release);
     head.store(position + 1, std::memory_order_relaxed);
