@@ -8,7 +8,8 @@
 # adds is the plug-in's side: the ports, the atom sequences, the processor's hand-over and status.
 # The time lv2bench prints holds the new instance too (its buffers made present, and in a fresh
 # process the noise tables): some 20 ms, 5 ns a frame over 100 s of audio. Two runs of different
-# lengths give the pass alone, from the difference, and the instance's share.
+# lengths give the pass alone, from the difference, and the instance's share. bench/lv2_pass times
+# the pass alone, on the thread's processor time, with the same settings as bench/library_pass.
 set -euo pipefail
 BUILD=${1:-build/release}
 URI=urn:curly-tapir:looper
@@ -22,11 +23,15 @@ command -v lv2bench >/dev/null || { echo "lv2bench not found (Debian package lil
 table=$("$BUILD/bench/audio_pass" --benchmark_filter='BM_Idle/512$|BM_StreamingKernel$' 2>/dev/null | grep -E '^BM_(Idle/512|StreamingKernel) ')
 kernel=$(awk '$1 == "BM_StreamingKernel" {print $2}' <<<"$table")
 idle=$(awk '$1 == "BM_Idle/512" {print $2}' <<<"$table")
+# lv2bench's time passes on the clock, busy machine or not: the fastest of three runs counts.
 lv2bench_seconds() {  # lv2bench_seconds FRAMES
-  local seconds
-  seconds=$(LV2_PATH="$(realpath "$BUILD/lv2/bundles")" lv2bench -b "$BLOCK" -n "$1" "$URI" | awk -v uri="$URI" '$2 == uri {print $1}')
-  [ -n "$seconds" ] || { echo "lv2bench did not run $URI" >&2; exit 1; }
-  echo "$seconds"
+  local seconds best=
+  for _ in 1 2 3; do
+    seconds=$(LV2_PATH="$(realpath "$BUILD/lv2/bundles")" lv2bench -b "$BLOCK" -n "$1" "$URI" | awk -v uri="$URI" '$2 == uri {print $1}')
+    [ -n "$seconds" ] || { echo "lv2bench did not run $URI" >&2; exit 1; }
+    best=$(awk -v a="$seconds" -v b="$best" 'BEGIN {print (b == "" || a < b) ? a : b}')
+  done
+  echo "$best"
 }
 short=$(lv2bench_seconds "$FRAMES")
 long=$(lv2bench_seconds $((4 * FRAMES)))
