@@ -12,8 +12,6 @@
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -24,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BlockCost.h"
-#include "bench/support/StreamingKernel.h"
+#include "bench/support/TimedCases.h"
 #include "host/lv2/UridMap.h"
 #include "lv2/PortLayout.h"
 #include "lv2/PortMapping.h"
@@ -35,13 +32,8 @@ namespace {
 using bench::kKernelBlock;
 using bench::Signal;
 
-volatile float kept = 0.0f;
-
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::Case;
+using bench::threadSeconds;
 
 constexpr uint32_t kAtomRoom = 8192;
 
@@ -87,7 +79,7 @@ class LooperInSituation {
     const double start = threadSeconds();
     for (int64_t b = 0; b < blocks; ++b) runBlock(frames);
     const double took = threadSeconds() - start;
-    kept = outputs[0][0];
+    bench::keptSample = outputs[0][0];
     return took;
   }
 
@@ -147,29 +139,6 @@ class LooperInSituation {
   }
 };
 
-template <void (*streamOneBlock)(bench::KernelMemory&, float* const[2], float* const[3], int32_t)>
-class Kernel {
- public:
-  double timeBlocks(int64_t blocks) {
-    const double start = threadSeconds();
-    for (int64_t b = 0; b < blocks; ++b) streamOneBlock(memory, signal.next(kKernelBlock), signal.outs, kKernelBlock);
-    const double took = threadSeconds() - start;
-    kept = signal.outs[0][0];
-    return took;
-  }
-
- private:
-  bench::KernelMemory memory;
-  Signal signal;
-};
-
-struct Case {
-  std::string name;
-  int32_t frames;
-  std::function<double(int64_t)> timeBlocks;
-  double best = std::numeric_limits<double>::infinity();  // ns per frame
-};
-
 const LilvPlugin* findPlugin(LilvWorld* world, const std::string& bundle) {
   std::string folder = bundle;
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -185,26 +154,19 @@ const LilvPlugin* findPlugin(LilvWorld* world, const std::string& bundle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: lv2_pass BUNDLE_DIR [SECONDS_PER_ROUND] [ROUNDS]\n");
-    return 2;
-  }
-  const double secondsOfAudio = argc > 2 ? std::atof(argv[2]) : 30.0;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+  bench::RoundsOptions options;
+  if (!options.read(argc, argv, "lv2_pass BUNDLE_DIR [SECONDS_PER_ROUND] [ROUNDS]")) return 2;
   LilvWorld* world = lilv_world_new();
-  const LilvPlugin* plugin = findPlugin(world, argv[1]);
+  const LilvPlugin* plugin = findPlugin(world, options.plugin);
   if (!plugin) {
-    std::fprintf(stderr, "lv2_pass: no Curly Tapir plug-in in %s\n", argv[1]);
+    std::fprintf(stderr, "lv2_pass: no Curly Tapir plug-in in %s\n", options.plugin);
     return 1;
   }
   host::lv2::UridMap urids;
 
-  Kernel<&bench::streamBlock> scalar;
-  Kernel<&bench::streamBlockSse2> sse2;
+  bench::KernelCases kernels;
   std::vector<std::unique_ptr<LooperInSituation>> loopers;
-  std::vector<Case> cases;
-  cases.push_back({"scalar kernel", kKernelBlock, [&](int64_t n) { return scalar.timeBlocks(n); }});
-  cases.push_back({"sse2 kernel (limit)", kKernelBlock, [&](int64_t n) { return sse2.timeBlocks(n); }});
+  std::vector<Case> cases = kernels.cases();
   const struct {
     const char* name;
     bool overdub;
@@ -219,30 +181,8 @@ int main(int argc, char** argv) {
     cases.push_back({s.name, s.frames, [looper](int64_t n) { return looper->timeBlocks(n); }});
   }
 
-  for (int round = 0; round < rounds; ++round) {
-    for (Case& c : cases) {
-      const auto blocks = static_cast<int64_t>(secondsOfAudio * 44100.0 / c.frames);
-      const double ns = c.timeBlocks(blocks) * 1e9 / static_cast<double>(blocks * c.frames);
-      c.best = std::min(c.best, ns);
-    }
-    std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-  }
-
-  const double kernel = cases[0].best, limit = cases[1].best;
-  std::printf("%s, %.0f s of audio per case and round, best of %d rounds\n", argv[1], secondsOfAudio, rounds);
-  std::printf("%-24s %12s %10s %12s\n", "case", "ns/frame", "x kernel", "x sse2 limit");
-  for (const Case& c : cases)
-    std::printf("%-24s %12.2f %10.2f %12.2f\n", c.name.c_str(), c.best, c.best / kernel, c.best / limit);
-  const auto bestOf = [&](const char* name) {
-    for (const Case& c : cases)
-      if (c.name == name) return c.best;
-    return 0.0;
-  };
-  std::printf("blocks of 64 and 32: %.2f and %.2f x overdub at 512\n", bestOf("overdub/64") / bestOf("overdub/512"),
-              bestOf("overdub/32") / bestOf("overdub/512"));
-  const bench::BlockCost cost = bench::BlockCost::from(bestOf("overdub/32"), 32, bestOf("overdub/512"), 512);
-  std::printf("overdub: fixed work %.1f ns a block, pass %.2f ns a frame; 1.20 x allows %.1f ns at 32, %.1f ns at 64\n",
-              cost.fixedPerBlock, cost.passPerFrame, cost.fixedAllowed(32, 512, 1.2), cost.fixedAllowed(64, 512, 1.2));
+  bench::timeInRounds(cases, options.secondsOfAudio, options.rounds);
+  bench::printCases(cases, options.plugin, options.secondsOfAudio, options.rounds);
   loopers.clear();
   lilv_world_free(world);
   return 0;
