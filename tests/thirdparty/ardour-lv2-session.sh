@@ -30,20 +30,23 @@ export TAPIR_RECORD_AT=49152 TAPIR_PLAY_AT=147456 TAPIR_DRY_OFF_AT=196608 TAPIR_
 # then hangs in its own shutdown after its work is done. So once LOG has a line DONE (which the tool
 # prints only after its work is saved), the tool gets GRACE seconds to end by itself and is then
 # killed, said on stderr, and the checks below decide on what it produced. The status is the tool's
-# own, or 0 when it was killed after DONE; one that neither prints DONE nor ends within LIMIT
-# seconds (a hang before its work was done) is killed and fails the test.
-GRACE=10 LIMIT=120
-run_ardour_tool() {  # run_ardour_tool NAME LOG DONE COMMAND...
-  local name=$1 log=$2 done=$3 waited=0 status=0
-  shift 3
+# own, or 0 when it was killed after DONE, or 124 when it neither printed DONE nor ended within
+# LIMIT seconds (a hang before its work was done; it is killed).
+GRACE=10
+run_ardour_tool() {  # run_ardour_tool NAME LIMIT LOG DONE COMMAND...
+  local name=$1 limit=$2 log=$3 done=$4 waited=0 status=0
+  shift 4
   setsid "$@" >"$log" 2>&1 &
   local pid=$!
   while kill -0 "$pid" 2>/dev/null && ! grep -qxF "$done" "$log"; do
     sleep 0.2
     waited=$((waited + 1))
-    if [ "$waited" -ge $((LIMIT * 5)) ]; then
+    if [ "$waited" -ge $((limit * 5)) ]; then
       kill -KILL -- "-$pid" 2>/dev/null || true
-      fail "$name neither finished its work nor ended within $LIMIT s (killed)"
+      wait "$pid" 2>/dev/null || true
+      echo "NOTE: $name neither finished its work nor ended within $limit s: killed. Its output:" >&2
+      tail -n 20 "$log" >&2
+      return 124
     fi
   done
   for ((waited = 0; waited < GRACE * 5; ++waited)); do
@@ -62,7 +65,7 @@ run_ardour_tool() {  # run_ardour_tool NAME LOG DONE COMMAND...
   return "$status"
 }
 
-run_ardour_tool ardour7-lua "$SCRATCH/lua.log" "session saved" \
+run_ardour_tool ardour7-lua 120 "$SCRATCH/lua.log" "session saved" \
   ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" || true
 grep -v '^\[WARNING\]' "$SCRATCH/lua.log" || true
 grep -qxF "session saved" "$SCRATCH/lua.log" || fail "ardour7-lua did not build the session"
@@ -72,9 +75,18 @@ grep -q "$URI" "$SESSION_FILE" || fail "the session holds no $URI"
 sed -i 's/name="range1" \(.*\)flags="IsRangeMarker"/name="session" \1flags="IsSessionRange"/' "$SESSION_FILE"
 grep -q 'flags="IsSessionRange"' "$SESSION_FILE" || fail "no session range"
 
-run_ardour_tool ardour7-export "$SCRATCH/export.log" "* Done." \
-  ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" ||
-  { cat "$SCRATCH/export.log"; fail "ardour7-export failed"; }
+# ardour7-export now and then deadlocks as it starts the export (its main thread waits for the
+# butler, which waits in turn), before it has written a sample: a try that has not finished after
+# a minute (a healthy one takes seconds) is killed and the export made again, at most three times.
+for _ in 1 2 3; do
+  status=0
+  rm -f "$SCRATCH/export.wav"
+  run_ardour_tool ardour7-export 60 "$SCRATCH/export.log" "* Done." \
+    ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" ||
+    status=$?
+  [ "$status" -eq 124 ] || break
+done
+[ "$status" -eq 0 ] || { cat "$SCRATCH/export.log"; fail "ardour7-export failed (status $status)"; }
 [ -s "$SCRATCH/export.wav" ] || fail "no export"
 
 python3 - "$SCRATCH/export.wav" "$RATE" "$TAPIR_DRY_OFF_AT" <<'PY'
