@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BlockCost.h"
 #include "bench/support/StreamingKernel.h"
 #include "plugin/LooperEffect.h"
 
@@ -181,6 +182,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
+void printFixedWork(const RatioReporter& reporter, const std::vector<std::string>& names);
+
 void printRatios(const RatioReporter& reporter) {
   const double scalar = reporter.figure("BM_StreamingKernel");
   const double sse2 = reporter.figure("BM_StreamingKernelSse2");
@@ -203,6 +206,22 @@ void printRatios(const RatioReporter& reporter) {
   }
   std::printf("targets: idle, first take, overdub and reverse at most 1.00 x the kernel;"
               " blocks of 32 and 64 at most 1.20 x their 512 block\n");
+  printFixedWork(reporter, names);
+}
+
+// Each situation's fixed work per block, from its 32- and 512-frame figures, against what a block
+// of 32 and of 64 frames may have for 1.2 x its 512 figure.
+void printFixedWork(const RatioReporter& reporter, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, "/512") != 0) continue;
+    const std::string base = name.substr(0, name.size() - 4);
+    const double at32 = reporter.figure(base + "/32"), at512 = reporter.figure(name);
+    if (at32 <= 0.0 || at512 <= 0.0) continue;
+    const bench::BlockCost cost = bench::BlockCost::from(at32, 32, at512, 512);
+    std::printf("%-20s fixed work %5.1f ns a block, pass %.2f ns a frame; 1.20 x allows %.1f ns at 32, %.1f ns at 64\n",
+                base.c_str(), cost.fixedPerBlock, cost.passPerFrame, cost.fixedAllowed(32, 512, 1.2),
+                cost.fixedAllowed(64, 512, 1.2));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BlockCost.h"
 #include "bench/support/StreamingKernel.h"
 #include "engine/ParameterIds.h"
 #include "host/PluginLibrary.h"
@@ -238,5 +239,8 @@ int main(int argc, char** argv) {
   };
   std::printf("blocks of 64 and 32: %.2f and %.2f x overdub at 512\n", bestOf("overdub/64") / bestOf("overdub/512"),
               bestOf("overdub/32") / bestOf("overdub/512"));
+  const bench::BlockCost cost = bench::BlockCost::from(bestOf("overdub/32"), 32, bestOf("overdub/512"), 512);
+  std::printf("overdub: fixed work %.1f ns a block, pass %.2f ns a frame; 1.20 x allows %.1f ns at 32, %.1f ns at 64\n",
+              cost.fixedPerBlock, cost.passPerFrame, cost.fixedAllowed(32, 512, 1.2), cost.fixedAllowed(64, 512, 1.2));
   return 0;
 }
