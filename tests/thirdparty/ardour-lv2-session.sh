@@ -30,21 +30,22 @@ export TAPIR_RECORD_AT=49152 TAPIR_PLAY_AT=147456 TAPIR_DRY_OFF_AT=196608 TAPIR_
 # then hangs in its own shutdown after its work is done. So once LOG has a line DONE (which the tool
 # prints only after its work is saved), the tool gets GRACE seconds to end by itself and is then
 # killed, said on stderr, and the checks below decide on what it produced. The status is the tool's
-# own, or 0 when it was killed after DONE, or 124 when it neither printed DONE nor ended within
-# LIMIT seconds (a hang before its work was done; it is killed).
+# own, or 0 when it was killed after DONE, or 124 when it printed nothing for SILENCE seconds before
+# DONE (stuck before its work was done: it is killed; a slow machine only makes it print later).
 GRACE=10
-run_ardour_tool() {  # run_ardour_tool NAME LIMIT LOG DONE COMMAND...
-  local name=$1 limit=$2 log=$3 done=$4 waited=0 status=0
+run_ardour_tool() {  # run_ardour_tool NAME SILENCE LOG DONE COMMAND...
+  local name=$1 silence=$2 log=$3 done=$4 waited=0 status=0 size=0 now
   shift 4
   setsid "$@" >"$log" 2>&1 &
   local pid=$!
   while kill -0 "$pid" 2>/dev/null && ! grep -qxF "$done" "$log"; do
     sleep 0.2
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((limit * 5)) ]; then
+    now=$(stat -c %s "$log")
+    if [ "$now" != "$size" ]; then size=$now waited=0; else waited=$((waited + 1)); fi
+    if [ "$waited" -ge $((silence * 5)) ]; then
       kill -KILL -- "-$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
-      echo "NOTE: $name neither finished its work nor ended within $limit s: killed. Its output:" >&2
+      echo "NOTE: $name printed nothing for $silence s before finishing its work: killed. Its output:" >&2
       tail -n 20 "$log" >&2
       return 124
     fi
@@ -76,12 +77,12 @@ sed -i 's/name="range1" \(.*\)flags="IsRangeMarker"/name="session" \1flags="IsSe
 grep -q 'flags="IsSessionRange"' "$SESSION_FILE" || fail "no session range"
 
 # ardour7-export now and then deadlocks as it starts the export (its main thread waits for the
-# butler, which waits in turn), before it has written a sample: a try that has not finished after
-# a minute (a healthy one takes seconds) is killed and the export made again, at most three times.
-for _ in 1 2 3; do
+# butler, which waits in turn), silent after "* Writing", before it has written a sample (4 runs of
+# the test in 20 here): a try silent for 30 s is killed and the export made again, at most 5 times.
+for _ in 1 2 3 4 5; do
   status=0
   rm -f "$SCRATCH/export.wav"
-  run_ardour_tool ardour7-export 60 "$SCRATCH/export.log" "* Done." \
+  run_ardour_tool ardour7-export 30 "$SCRATCH/export.log" "* Done." \
     ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" ||
     status=$?
   [ "$status" -eq 124 ] || break
