@@ -17,41 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/BlockCost.h"
-#include "bench/support/StreamingKernel.h"
+#include "bench/support/TimedCases.h"
 #include "engine/ParameterIds.h"
 #include "host/PluginLibrary.h"
 #include "vst/VstAbi.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <time.h>
-#endif
 
 namespace {
 
 using bench::kKernelBlock;
 using bench::Signal;
 
-volatile float kept = 0.0f;
-
-// Seconds of processor time this thread has used, where the system counts it finely enough (on
-// Linux, to the nanosecond). Windows counts processor time in scheduler ticks of about 16 ms, and
-// wine counts none per thread, so there it is the time that passed: the fastest round is the one
-// least disturbed.
-double threadSeconds() {
-#if defined(_WIN32)
-  LARGE_INTEGER count, frequency;
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-#else
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-#endif
-}
+using bench::Case;
+using bench::threadSeconds;
 
 intptr_t VSTCALLBACK hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
@@ -144,57 +122,21 @@ class LooperInSituation {
   }
 };
 
-// A kernel in the same frame: `blocks` blocks of 512 frames, timed. The kernel's block is a
-// template argument, so that it is inlined here as it is in bench/audio_pass.
-template <void (*streamOneBlock)(bench::KernelMemory&, float* const[2], float* const[3], int32_t)>
-class Kernel {
- public:
-  double timeBlocks(int64_t blocks) {
-    const double start = threadSeconds();
-    for (int64_t b = 0; b < blocks; ++b) streamOneBlock(memory, signal.next(kKernelBlock), signal.outs, kKernelBlock);
-    const double took = threadSeconds() - start;
-    kept = signal.outs[0][0];  // the stores are seen
-    return took;
-  }
-
- private:
-  bench::KernelMemory memory;
-  Signal signal;
-};
-
-struct Case {
-  std::string name;
-  int32_t frames;
-  std::function<double(int64_t)> timeBlocks;
-  double best = std::numeric_limits<double>::infinity();  // ns per frame
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: library_pass PLUGIN [SECONDS_PER_ROUND] [ROUNDS]\n");
-    return 2;
-  }
-  const double secondsOfAudio = argc > 2 ? std::atof(argv[2]) : 30.0;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+  bench::RoundsOptions options;
+  if (!options.read(argc, argv, "library_pass PLUGIN [SECONDS_PER_ROUND] [ROUNDS]")) return 2;
   host::PluginLibrary library;
   std::string error;
-  if (!library.load(argv[1], error)) {
+  if (!library.load(options.plugin, error)) {
     std::fprintf(stderr, "library_pass: %s\n", error.c_str());
     return 1;
   }
 
-  Kernel<&bench::streamBlock> scalar;
-#if defined(__SSE2__)
-  Kernel<&bench::streamBlockSse2> sse2;
-#endif
+  bench::KernelCases kernels;
   std::vector<std::unique_ptr<LooperInSituation>> loopers;
-  std::vector<Case> cases;
-  cases.push_back({"scalar kernel", kKernelBlock, [&](int64_t n) { return scalar.timeBlocks(n); }});
-#if defined(__SSE2__)
-  cases.push_back({"sse2 kernel (limit)", kKernelBlock, [&](int64_t n) { return sse2.timeBlocks(n); }});
-#endif
+  std::vector<Case> cases = kernels.cases();
   const struct {
     const char* name;
     Situation situation;
@@ -215,32 +157,7 @@ int main(int argc, char** argv) {
   for (size_t i = 1; i < loopers.size(); ++i) std::printf(", %.1f", loopers[i]->constructionSeconds * 1e3);
   std::printf(" ms\n");
 
-  for (int round = 0; round < rounds; ++round) {
-    for (Case& c : cases) {
-      const auto blocks = static_cast<int64_t>(secondsOfAudio * 44100.0 / c.frames);
-      const double ns = c.timeBlocks(blocks) * 1e9 / static_cast<double>(blocks * c.frames);
-      c.best = std::min(c.best, ns);
-    }
-    std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-  }
-
-  const double kernel = cases[0].best;
-  const double limit = cases.size() > 1 && cases[1].name.find("sse2") != std::string::npos ? cases[1].best : 0.0;
-  std::printf("%s, %.0f s of audio per case and round, best of %d rounds\n", argv[1], secondsOfAudio, rounds);
-  std::printf("%-24s %12s %10s %12s\n", "case", "ns/frame", "x kernel", "x sse2 limit");
-  for (const Case& c : cases) {
-    std::printf("%-24s %12.2f %10.2f %12.2f\n", c.name.c_str(), c.best, c.best / kernel,
-                limit > 0.0 ? c.best / limit : 0.0);
-  }
-  const auto bestOf = [&](const char* name) {
-    for (const Case& c : cases)
-      if (c.name == name) return c.best;
-    return 0.0;
-  };
-  std::printf("blocks of 64 and 32: %.2f and %.2f x overdub at 512\n", bestOf("overdub/64") / bestOf("overdub/512"),
-              bestOf("overdub/32") / bestOf("overdub/512"));
-  const bench::BlockCost cost = bench::BlockCost::from(bestOf("overdub/32"), 32, bestOf("overdub/512"), 512);
-  std::printf("overdub: fixed work %.1f ns a block, pass %.2f ns a frame; 1.20 x allows %.1f ns at 32, %.1f ns at 64\n",
-              cost.fixedPerBlock, cost.passPerFrame, cost.fixedAllowed(32, 512, 1.2), cost.fixedAllowed(64, 512, 1.2));
+  bench::timeInRounds(cases, options.secondsOfAudio, options.rounds);
+  bench::printCases(cases, options.plugin, options.secondsOfAudio, options.rounds);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -137,15 +138,23 @@ void Lv2Looper::run(uint32_t frames) {
   if (notifyOpen) lv2_atom_forge_pop(&forge, &notifyFrame);
 }
 
+// Every block: only the control inputs are looked at, and a port that holds the very bits it held
+// is passed over at once (the bits are the same for a NaN kept as it was, too).
 void Lv2Looper::takePortWrites() {
-  for (uint32_t port = 0; port < lv2port::kNumPorts; ++port) {
-    if (!isControlInput(port) || !controls[port]) continue;
-    float value = *controls[port];
-    bool same = value == lastSeen[port] || (std::isnan(value) && std::isnan(lastSeen[port]));
-    if (same) continue;
-    lastSeen[port] = value;
-    takePortWrite(port, value);
-  }
+  for (uint32_t port = 0; port < kNumParameters; ++port) takePortIfWritten(port);
+  takePortIfWritten(lv2port::kTap);
+  takePortIfWritten(lv2port::kProgram);
+}
+
+void Lv2Looper::takePortIfWritten(uint32_t port) {
+  const float* control = controls[port];
+  if (!control) return;
+  const float value = *control;
+  if (std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(lastSeen[port])) return;
+  const bool same = value == lastSeen[port] || (std::isnan(value) && std::isnan(lastSeen[port]));
+  if (same) return;
+  lastSeen[port] = value;
+  takePortWrite(port, value);
 }
 
 void Lv2Looper::takePortWrite(uint32_t port, float value) {

@@ -61,6 +61,7 @@ class Lv2Looper : private ProcessorHost {
   int32_t maximumBlockSize() override { return maxBlock; }
 
   void takePortWrites();
+  void takePortIfWritten(uint32_t port);
   void takePortWrite(uint32_t port, float value);
   void adoptPortValues();
   void processAudio(uint32_t from, uint32_t to);

@@ -45,7 +45,9 @@ float LooperProcessor::getParameter(int32_t index) {
     case kStatusBeatNumber: return s.beatNumber();
     case kStatusLoopPosition: return s.loopPosition();
     case kStatusPeakLevel: {
-      status.peakWasRead.store(true);
+      // The request orders nothing else (the exchange below hands the peak over), so it needs no
+      // locked instruction of its own: an LV2 plug-in reads its meter on the audio thread every block.
+      status.peakWasRead.store(true, std::memory_order_relaxed);
       return status.peakLevel.exchange(0.0f);
     }
     case kStatusTapCount: return static_cast<float>(s.tapCount.load());
