@@ -51,20 +51,42 @@ std::vector<float> wrappedAround(const float* samples, size_t frames, size_t pad
 
 #ifdef TAPIR_HAVE_SOXR
 
+// The converter is fed a slice at a time, each giving about kOutputSlice frames. Given the whole
+// loop at once (soxr_oneshot), libsoxr grows its inner queues by a small step per realloc; where
+// realloc copies (the sanitizers' allocators) that costs time in the square of the loop's length:
+// more than a minute for one loop of 48 s at 44.1 kHz. By slices the queues stay small, the time
+// follows the length (with glibc too the conversion is several times faster), and the samples are
+// the same, bit for bit.
+constexpr double kOutputSlice = 16384.0;
+
 RateConversionStatus resample(const std::vector<float>& left, const std::vector<float>& right,
                               double fromRate, double toRate, StereoFrames& out) {
   const size_t outFrames = convertedLength(left.size(), fromRate, toRate);
   out.left.assign(outFrames, 0.0f);
   out.right.assign(outFrames, 0.0f);
-  const float* inputs[2] = {left.data(), right.data()};
-  float* outputs[2] = {out.left.data(), out.right.data()};
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);  // no threads of its own
+  soxr_error_t error = nullptr;
+  const soxr_t converter = soxr_create(fromRate, toRate, 2, &error, &io, &quality, &runtime);
+  if (error != nullptr) return RateConversionStatus::failed;
+  const auto slice = static_cast<size_t>(std::max(1.0, kOutputSlice * fromRate / toRate));
   size_t taken = 0;
   size_t made = 0;
-  const soxr_error_t error = soxr_oneshot(fromRate, toRate, 2, inputs, left.size(), &taken, outputs,
-                                          outFrames, &made, &io, &quality, &runtime);
+  while (error == nullptr && made < outFrames) {
+    // Once all the input is in, a null input drains what the filter still holds.
+    const size_t count = std::min(slice, left.size() - taken);
+    const float* inputs[2] = {left.data() + taken, right.data() + taken};
+    float* outputs[2] = {out.left.data() + made, out.right.data() + made};
+    size_t takenNow = 0;
+    size_t madeNow = 0;
+    error = soxr_process(converter, count > 0 ? inputs : nullptr, count, &takenNow, outputs,
+                         outFrames - made, &madeNow);
+    taken += takenNow;
+    made += madeNow;
+    if (takenNow == 0 && madeNow == 0) break;  // no progress: drained short of the length
+  }
+  soxr_delete(converter);
   return error == nullptr && made == outFrames ? RateConversionStatus::ok
                                                : RateConversionStatus::failed;
 }

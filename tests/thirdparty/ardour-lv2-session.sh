@@ -26,18 +26,68 @@ export LV2_PATH="$(dirname "$BUNDLE"):/usr/lib/lv2"  # the bundle under test, an
 export TAPIR_SESSION_DIR="$SCRATCH/session" TAPIR_SESSION_NAME=looper TAPIR_PLUGIN_URI="$URI"
 export TAPIR_RECORD_AT=49152 TAPIR_PLAY_AT=147456 TAPIR_DRY_OFF_AT=196608 TAPIR_LENGTH=$((RATE * 9))
 
-# Ardour's Lua runner now and then hangs in its own shutdown after the session is saved: it gets
-# two minutes (the work takes seconds), and the saved session is what counts.
-timeout -k 5 120 ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" 2>&1 | tee "$SCRATCH/lua.log" | grep -v '^\[WARNING\]' || true
-grep -q "session saved" "$SCRATCH/lua.log" || fail "ardour7-lua did not build the session"
+# Runs one of Ardour's tools in a session of its own, its output in LOG. Ardour's Lua runner now and
+# then hangs in its own shutdown after its work is done. So once LOG has a line DONE (which the tool
+# prints only after its work is saved), the tool gets GRACE seconds to end by itself and is then
+# killed, said on stderr, and the checks below decide on what it produced. The status is the tool's
+# own, or 0 when it was killed after DONE, or 124 when it printed nothing for SILENCE seconds before
+# DONE (stuck before its work was done: it is killed; a slow machine only makes it print later).
+GRACE=10
+run_ardour_tool() {  # run_ardour_tool NAME SILENCE LOG DONE COMMAND...
+  local name=$1 silence=$2 log=$3 done=$4 waited=0 status=0 size=0 now
+  shift 4
+  setsid "$@" >"$log" 2>&1 &
+  local pid=$!
+  while kill -0 "$pid" 2>/dev/null && ! grep -qxF "$done" "$log"; do
+    sleep 0.2
+    now=$(stat -c %s "$log")
+    if [ "$now" != "$size" ]; then size=$now waited=0; else waited=$((waited + 1)); fi
+    if [ "$waited" -ge $((silence * 5)) ]; then
+      kill -KILL -- "-$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      echo "NOTE: $name printed nothing for $silence s before finishing its work: killed. Its output:" >&2
+      tail -n 20 "$log" >&2
+      return 124
+    fi
+  done
+  for ((waited = 0; waited < GRACE * 5; ++waited)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM -- "-$pid" 2>/dev/null || true
+    sleep 2
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo "NOTE: $name had printed \"$done\" but hung in its shutdown: killed after $GRACE s; its work is checked as it was saved" >&2
+    return 0
+  fi
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+run_ardour_tool ardour7-lua 120 "$SCRATCH/lua.log" "session saved" \
+  ardour7-lua "$(dirname "$0")/ardour-lv2-session.lua" || true
+grep -v '^\[WARNING\]' "$SCRATCH/lua.log" || true
+grep -qxF "session saved" "$SCRATCH/lua.log" || fail "ardour7-lua did not build the session"
 SESSION_FILE="$TAPIR_SESSION_DIR/$TAPIR_SESSION_NAME.ardour"
 grep -q "$URI" "$SESSION_FILE" || fail "the session holds no $URI"
 # The range the script added becomes the session range, which is what the export renders.
 sed -i 's/name="range1" \(.*\)flags="IsRangeMarker"/name="session" \1flags="IsSessionRange"/' "$SESSION_FILE"
 grep -q 'flags="IsSessionRange"' "$SESSION_FILE" || fail "no session range"
 
-ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" \
-  >"$SCRATCH/export.log" 2>&1 || { cat "$SCRATCH/export.log"; fail "ardour7-export failed"; }
+# ardour7-export now and then deadlocks as it starts the export (its main thread waits for the
+# butler, which waits in turn), silent after "* Writing", before it has written a sample (4 runs of
+# the test in 20 here): a try silent for 30 s is killed and the export made again, at most 5 times.
+for _ in 1 2 3 4 5; do
+  status=0
+  rm -f "$SCRATCH/export.wav"
+  run_ardour_tool ardour7-export 30 "$SCRATCH/export.log" "* Done." \
+    ardour7-export -b float -s "$RATE" -o "$SCRATCH/export.wav" "$TAPIR_SESSION_DIR" "$TAPIR_SESSION_NAME" ||
+    status=$?
+  [ "$status" -eq 124 ] || break
+done
+[ "$status" -eq 0 ] || { cat "$SCRATCH/export.log"; fail "ardour7-export failed (status $status)"; }
 [ -s "$SCRATCH/export.wav" ] || fail "no export"
 
 python3 - "$SCRATCH/export.wav" "$RATE" "$TAPIR_DRY_OFF_AT" <<'PY'
