@@ -1,4 +1,4 @@
-// Construction, buffers and the sample rate, and what a parameter write means for the loop.
+// Construction and buffers, and what a parameter write means for the loop.
 #include <cmath>
 #include "engine/LooperEngine.h"
 
@@ -76,20 +76,6 @@ void LooperEngine::freeBuffers() {
     *p = nullptr;
   }
   bufferLength = captureLength = 0;
-}
-
-bool LooperEngine::setSampleRate(double rate) {
-  if (!allocateBuffers(rate)) return false;  // keep working at the old rate rather than without buffers
-  sampleRate = rate;
-  timeInfo.sampleRate = rate;
-  fadeLength = 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(param(kFadeTime)), 0.0, 1.0) *
-                                         rate / 8.0);
-  catchUpFade = fadeLength;
-  recomputeLoopSize();
-  resetLoop(1);
-  loopCursor = cursor = preCursor = 0;  // the old positions are meaningless in new buffers
-  captureIndex = 0;
-  return true;
 }
 
 void LooperEngine::storeParam(int32_t index, float value) {

@@ -66,9 +66,30 @@ class LooperEngine : public LoopState {
   void resetCommand();            // the reset button, after its debounce
   void playCommand();             // the play button
 
-  // Rebuilds what depends on the sample rate (buffers, loop, fades). False, changing nothing, when
-  // the new buffers cannot be had. Not while a block runs.
-  bool setSampleRate(double rate);
+  // --- Sample rate (SampleRateChange.cpp) -----------------------------------------------------
+  // What a change of sample rate can carry over: whether the looper holds a loop, an open take or a
+  // press that waits for its beat, and how many frames from 0 of each buffer hold its audio.
+  struct HeldAudio {
+    bool held = false;
+    bool loopClosed = false;  // the loop and its take go round (else the take is the open first one)
+    uint32_t loopFrames = 0, takeFrames = 0, captureFrames = 0;
+  };
+  HeldAudio heldAudio() const;
+  // That audio at the new rate, both channels of each buffer from frame 0 (fewer frames than the
+  // new buffers hold are taken as they come; more are cut).
+  struct AudioRegion {
+    const float* channel[2] = {nullptr, nullptr};
+    uint32_t frames = 0;
+  };
+  struct CarriedAudio {
+    AudioRegion loop, take, capture;
+  };
+  // Rebuilds what depends on the sample rate (buffers, loop, fades). Without `carried` the looper
+  // starts empty at the new rate. With it, the looper goes on where it was: the same loop, take and
+  // press, every head, fade and count at the same moment in time, the loop's beats kept and its
+  // tempo fitted to the converted length. False, changing nothing, when the new buffers cannot be
+  // had. Not while a block runs.
+  bool setSampleRate(double rate, const CarriedAudio* carried = nullptr);
 
   // --- Derived values ------------------------------------------------------------------------
   int32_t recordMode() const { return recordModeOf(param(kRecordMode)); }  // trunc(4·"Record Mode"), 0..3
@@ -100,6 +121,7 @@ class LooperEngine : public LoopState {
  private:
   bool allocateBuffers(double rate);
   void freeBuffers();
+  void carryAcrossRates(const LoopState& before, const CarriedAudio& carried);
 
   // The audio pass and its timed transitions (AudioPass.cpp). Output is a policy that either
   // stores into the outputs or adds to them.

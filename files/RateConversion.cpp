@@ -49,6 +49,22 @@ std::vector<float> wrappedAround(const float* samples, size_t frames, size_t pad
   return padded;
 }
 
+// Audio with padding frames before and after it that carry on its value and slope: each end
+// reflected through its last frame. A stretch cut short (a take that goes on being recorded after
+// its end) then meets no step into silence, which the filter would answer with ringing.
+std::vector<float> continuedBeyondEnds(const float* samples, size_t frames, size_t padding) {
+  std::vector<float> padded(frames + 2 * padding);
+  std::copy_n(samples, frames, padded.begin() + static_cast<std::ptrdiff_t>(padding));
+  const float first = samples[0];
+  const float last = samples[frames - 1];
+  for (size_t k = 1; k <= padding; ++k) {
+    const size_t inside = std::min(k, frames - 1);
+    padded[padding - k] = 2.0f * first - samples[inside];
+    padded[padding + frames - 1 + k] = 2.0f * last - samples[frames - 1 - inside];
+  }
+  return padded;
+}
+
 #ifdef TAPIR_HAVE_SOXR
 
 // The converter is fed a slice at a time, each giving about kOutputSlice frames. Given the whole
@@ -127,8 +143,12 @@ size_t convertedLength(size_t frames, double fromRate, double toRate) {
   return std::max<size_t>(1, static_cast<size_t>(length));
 }
 
-RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
-                                     double fromRate, double toRate, StereoFrames& out) {
+namespace {
+
+// A loop (aroundTheSeam: the filter sees across the seam) or a stretch of audio carried on beyond
+// its ends.
+RateConversionStatus convertRate(const float* left, const float* right, size_t frames, double fromRate,
+                                 double toRate, bool aroundTheSeam, StereoFrames& out) {
   out = StereoFrames{};
   if (!usableRates(fromRate, toRate)) return RateConversionStatus::badRate;
   if (frames == 0) return RateConversionStatus::ok;
@@ -140,10 +160,10 @@ RateConversionStatus convertLoopRate(const float* left, const float* right, size
     }
     if (!rateConversionAvailable()) return RateConversionStatus::unavailable;
     const size_t padding = seamPadding(fromRate, toRate);
+    const auto padded = aroundTheSeam ? wrappedAround : continuedBeyondEnds;
     StereoFrames wide;
     const RateConversionStatus status =
-        resample(wrappedAround(left, frames, padding), wrappedAround(right, frames, padding),
-                 fromRate, toRate, wide);
+        resample(padded(left, frames, padding), padded(right, frames, padding), fromRate, toRate, wide);
     if (status != RateConversionStatus::ok) return status;
     // The padding became a whole number of frames at the new rate; what lies between is the loop.
     const auto skip = static_cast<std::ptrdiff_t>(convertedLength(padding, fromRate, toRate));
@@ -155,4 +175,16 @@ RateConversionStatus convertLoopRate(const float* left, const float* right, size
     return RateConversionStatus::outOfMemory;
   }
   return RateConversionStatus::ok;
+}
+
+}  // namespace
+
+RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
+                                     double fromRate, double toRate, StereoFrames& out) {
+  return convertRate(left, right, frames, fromRate, toRate, true, out);
+}
+
+RateConversionStatus convertAudioRate(const float* left, const float* right, size_t frames,
+                                      double fromRate, double toRate, StereoFrames& out) {
+  return convertRate(left, right, frames, fromRate, toRate, false, out);
 }

@@ -38,3 +38,8 @@ struct StereoFrames {
 // for bit. On any failure out is left empty.
 RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
                                      double fromRate, double toRate, StereoFrames& out);
+
+// [any thread but the audio thread] As convertLoopRate, for audio that is not a loop (a take still
+// being recorded): the filter sees each end carried on by its own reflection, not the other end.
+RateConversionStatus convertAudioRate(const float* left, const float* right, size_t frames,
+                                      double fromRate, double toRate, StereoFrames& out);

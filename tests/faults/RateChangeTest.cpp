@@ -142,3 +142,187 @@ TEST(RateChange, TheLoopIsKeptAtTheNewRateWithItsBeatsAndPlace) {
 }
 
 }  // namespace
+
+// A host that changes the rate in the middle of a performance: the looper goes on where it was.
+// The take being recorded (the first one too), the overdub, a press waiting for its beat, the
+// direction and the pause are all still there, the heads at the same moment, and a take that spans
+// the change holds the whole of what was played, without a gap or a jump.
+namespace {
+
+// A 441 Hz tone that goes on in time across the change, fed in blocks of 512.
+class TonePlayer {
+ public:
+  explicit TonePlayer(AEffect* plugin) : effect(plugin) {}
+  void run(double seconds, double rate) {
+    const auto blocks = static_cast<int>(std::ceil(seconds * rate / 512.0));
+    std::vector<float> in(512), out[3] = {in, in, in};
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[3] = {out[0].data(), out[1].data(), out[2].data()};
+    for (int b = 0; b < blocks; ++b) {
+      for (float& sample : in) {
+        sample = 0.5f * float(std::sin(kTwoPi * 441.0 * time));
+        time += 1.0 / rate;
+      }
+      effect->processReplacing(effect, ins, outs, 512);
+    }
+  }
+
+ private:
+  AEffect* effect;
+  double time = 0.0;
+};
+
+// What a performance is doing, and where.
+struct Moment {
+  int32_t isRecording, loopRunning, firstPass, recordWaiting, useBuffer, usePreBuffer;
+  int32_t bufferDirection, preBufferDirection;
+  uint32_t beats, loopCursor, cursor, preCursor;
+  double bpm;
+  float pause;
+};
+
+Moment momentOf(const LooperEffect& fx) {
+  const LooperEngine& e = fx.processor().engineState();
+  return {e.isRecording, e.loopRunning, e.firstPass, e.recordWaiting, e.useBuffer, e.usePreBuffer,
+          e.bufferDirection, e.preBufferDirection, e.beats, e.loopCursor, e.cursor, e.preCursor,
+          e.bpm, e.param(kPause)};
+}
+
+// The loop's left channel, frames [from, to): the loudest and the quietest stretch of 441 samples
+// (a cycle of the tone at 44.1 kHz), and the largest step from one frame to the next.
+struct LoopShape {
+  double loudest = 0.0, quietest = 1e9, largestStep = 0.0;
+};
+
+LoopShape shapeOf(const LooperEngine& e, uint32_t from, uint32_t to) {
+  LoopShape shape;
+  const float* loop = e.buffer[0];
+  for (uint32_t start = from; start + 441 <= to; start += 441) {
+    double energy = 0.0;
+    for (uint32_t i = start; i < start + 441; ++i) energy += double(loop[i]) * loop[i];
+    const double rms = std::sqrt(energy / 441.0);
+    shape.loudest = std::max(shape.loudest, rms);
+    shape.quietest = std::min(shape.quietest, rms);
+  }
+  for (uint32_t i = from + 1; i < to; ++i) shape.largestStep = std::max(shape.largestStep, double(std::abs(loop[i] - loop[i - 1])));
+  return shape;
+}
+
+void changeRate(AEffect* effect, float rate) {
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rate);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+void setMode(LooperEffect& fx, int32_t mode) {
+  fx.setParameter(kRecordMode, (static_cast<float>(mode) + 0.5f) / 4.0f);
+}
+
+struct Performance {
+  const char* name;
+  std::function<void(LooperEffect&, TonePlayer&)> playUntilTheChange;
+  bool takeSpansTheChange;  // the first take is open: close it after the change and look at it
+};
+
+}  // namespace
+
+TEST(RateChange, APerformanceGoesOnWhereItWasAtTheNewRate) {
+  if (!rateConversionAvailable()) GTEST_SKIP() << "this build has no converter: it starts empty";
+  const auto press = [](LooperEffect& fx, int32_t index) { fx.setParameter(index, 1.0f); };
+  const Performance performances[] = {
+      {"an open first take (Tap Tempo)",
+       [&](LooperEffect& fx, TonePlayer& tone) {
+         tone.run(0.2, 44100.0);
+         press(fx, kRecord);
+         tone.run(1.0, 44100.0);
+       },
+       true},
+      {"an open take (Endpoints)",
+       [&](LooperEffect& fx, TonePlayer& tone) {
+         setMode(fx, kModeEndpoints);
+         tone.run(0.2, 44100.0);
+         press(fx, kRecord);
+         tone.run(1.0, 44100.0);
+       },
+       true},
+      {"an overdub on a reversed loop",
+       [&](LooperEffect& fx, TonePlayer& tone) {
+         press(fx, kRecord);
+         tone.run(1.5, 44100.0);
+         press(fx, kRecord);  // closes the first take, recording on
+         tone.run(1.0, 44100.0);
+         fx.setParameter(kPlaybackDirection, 0.0f);
+         tone.run(3.0, 44100.0);
+       },
+       false},
+      {"a paused loop",
+       [&](LooperEffect& fx, TonePlayer& tone) {
+         press(fx, kRecord);
+         tone.run(1.5, 44100.0);
+         press(fx, kRecord);
+         tone.run(1.0, 44100.0);
+         press(fx, kRecord);  // stops the overdub
+         tone.run(0.5, 44100.0);
+         press(fx, kPause);
+         tone.run(0.1, 44100.0);
+       },
+       false},
+      {"a first take waiting for its beat",
+       [&](LooperEffect& fx, TonePlayer& tone) {
+         tone.run(0.4, 44100.0);  // past half the first beat (0.585 s at 102.5 bpm)
+         press(fx, kRecord);
+         tone.run(0.01, 44100.0);
+       },
+       false},
+  };
+  for (const Performance& performance : performances) {
+    SCOPED_TRACE(performance.name);
+    LooperEffect fx(hostCallback);
+    ASSERT_TRUE(fx.isComplete());
+    AEffect* effect = fx.getAeffect();
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    TonePlayer tone(effect);
+    performance.playUntilTheChange(fx, tone);
+    const Moment before = momentOf(fx);
+    ASSERT_TRUE(before.isRecording || before.loopRunning || before.recordWaiting);
+
+    changeRate(effect, 48000.0f);
+    const LooperEngine& e = fx.processor().engineState();
+    ASSERT_EQ(e.sampleRate, 48000.0);
+    const Moment after = momentOf(fx);
+    EXPECT_EQ(after.isRecording, before.isRecording);
+    EXPECT_EQ(after.loopRunning, before.loopRunning);
+    EXPECT_EQ(after.firstPass, before.firstPass);
+    EXPECT_EQ(after.recordWaiting, before.recordWaiting);
+    EXPECT_EQ(after.useBuffer, before.useBuffer);
+    EXPECT_EQ(after.usePreBuffer, before.usePreBuffer);
+    EXPECT_EQ(after.bufferDirection, before.bufferDirection);
+    EXPECT_EQ(after.preBufferDirection, before.preBufferDirection);
+    EXPECT_EQ(after.beats, before.beats);
+    EXPECT_EQ(after.bpm, before.bpm);
+    EXPECT_EQ(after.pause, before.pause);
+    const auto moved = [&](uint32_t head) {
+      return static_cast<uint32_t>(std::llround(head * 48000.0 / 44100.0)) % e.loopSize;
+    };
+    EXPECT_EQ(after.loopCursor, moved(before.loopCursor));
+    EXPECT_EQ(after.cursor, moved(before.cursor));
+    EXPECT_EQ(after.preCursor, moved(before.preCursor));
+    if (!performance.takeSpansTheChange) continue;
+
+    // Half a second more, then play: the take closes and plays, with no overdub on it. Once it
+    // has gone round, the loop holds the tone throughout.
+    tone.run(0.5, 48000.0);
+    press(fx, kPlay);
+    tone.run(2.5, 48000.0);
+    ASSERT_TRUE(e.loopRunning);
+    ASSERT_FALSE(e.firstPass);
+    EXPECT_GT(e.loopSize, 60000u);  // 1.5 s played, at whole beats where the mode says so
+    const uint32_t fade = e.fadeLength + 512;  // the take's fade-in, and a block's margin
+    const LoopShape shape = shapeOf(e, fade, std::min(e.loopSize, 70000u) - fade);
+    EXPECT_GT(shape.quietest, 0.3);  // the tone's rms is 0.354: nothing lost
+    EXPECT_LT(shape.loudest, 0.4);   // nothing doubled
+    // A step of the tone itself is at most 0.029 at 48 kHz; where the take met silence at the
+    // change, the converter rang there with steps of 0.05.
+    EXPECT_LT(shape.largestStep, 0.035);
+  }
+}
