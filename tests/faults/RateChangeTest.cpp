@@ -227,7 +227,6 @@ struct Performance {
 }  // namespace
 
 TEST(RateChange, APerformanceGoesOnWhereItWasAtTheNewRate) {
-  if (!rateConversionAvailable()) GTEST_SKIP() << "this build has no converter: it starts empty";
   const auto press = [](LooperEffect& fx, int32_t index) { fx.setParameter(index, 1.0f); };
   const Performance performances[] = {
       {"an open first take (Tap Tempo)",
@@ -289,6 +288,10 @@ TEST(RateChange, APerformanceGoesOnWhereItWasAtTheNewRate) {
     changeRate(effect, 48000.0f);
     const LooperEngine& e = fx.processor().engineState();
     ASSERT_EQ(e.sampleRate, 48000.0);
+    if (!rateConversionAvailable()) {  // a build without a converter starts empty
+      EXPECT_FALSE(e.isRecording || e.loopRunning || e.recordWaiting);
+      continue;
+    }
     const Moment after = momentOf(fx);
     EXPECT_EQ(after.isRecording, before.isRecording);
     EXPECT_EQ(after.loopRunning, before.loopRunning);
