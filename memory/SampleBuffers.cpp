@@ -44,9 +44,10 @@ void fillAndPopulate(char* array, size_t bytes, const char* source, size_t fille
   if (pagesBegin < pagesEnd) {
     // The array is private anonymous memory of this process (the heap): a dropped page is
     // simply a zero page the next time it is touched.
-    // Large pages where the kernel offers them for the asking: far fewer pages to make present,
-    // and fewer misses in the address translation while the pass streams through the buffers.
-    madvise(pagesBegin, static_cast<size_t>(pagesEnd - pagesBegin), MADV_HUGEPAGE);
+    // No request for large pages: while the kernel has free ones they make an instance a few ms
+    // faster, but once they are used up it compacts memory to make each one, and the fourth 43 MB
+    // instance of a process took 60-70 ms instead of 8-12 with ordinary pages. Where the system
+    // hands out large pages by itself (without compacting for them), the buffers still get them.
     dropped = dropBegin < pagesEnd && madvise(dropBegin, static_cast<size_t>(pagesEnd - dropBegin), MADV_DONTNEED) == 0;
     populated = madvise(pagesBegin, static_cast<size_t>(pagesEnd - pagesBegin), MADV_POPULATE_WRITE) == 0;
   }
