@@ -86,9 +86,9 @@ class LooperEngine : public LoopState {
   };
   // Rebuilds what depends on the sample rate (buffers, loop, fades). Without `carried` the looper
   // starts empty at the new rate. With it, the looper goes on where it was: the same loop, take and
-  // press, every head, fade and count at the same moment in time, the loop's beats kept and its
-  // tempo fitted to the converted length. False, changing nothing, when the new buffers cannot be
-  // had. Not while a block runs.
+  // press, every head, fade and count at the same moment in time, the beats and the tempo kept (a
+  // closed loop takes the converted length). False, changing nothing, when the new buffers cannot
+  // be had. Not while a block runs.
   bool setSampleRate(double rate, const CarriedAudio* carried = nullptr);
 
   // --- Derived values ------------------------------------------------------------------------

@@ -32,7 +32,7 @@ bool LooperEngine::setSampleRate(double rate, const CarriedAudio* carried) {
   fadeLength = 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(param(kFadeTime)), 0.0, 1.0) *
                                          rate / 8.0);
   catchUpFade = fadeLength;
-  if (carried != nullptr && before.sampleRate > 0.0) {
+  if (carried != nullptr) {
     carryAcrossRates(before, *carried);
     return true;
   }

@@ -4,6 +4,8 @@
 // (engine/SampleRateChange.cpp). Everything here runs on the thread that holds the engine, never the
 // audio thread: the conversion allocates and takes its time. A build without a converter starts
 // empty at the new rate, as does a looper that held nothing.
+#include <algorithm>
+
 #include "files/RateConversion.h"
 #include "processor/LoopHandOvers.h"
 #include "processor/LooperProcessor.h"
@@ -26,7 +28,7 @@ struct ConvertedAudio {
 };
 
 // Frames 0 .. frames of both channels at the new rate. A loop is converted as one, its end next to
-// its start; an open take or the kept input as audio with silence around it.
+// its start; an open take or the kept input as audio that goes on beyond its ends.
 bool convertRegion(float* const* channels, uint32_t frames, bool isLoop, double from, double to,
                    StereoFrames& out) {
   const auto convert = isLoop ? convertLoopRate : convertAudioRate;
