@@ -1,6 +1,6 @@
 # Rate conversion of loops (files/RateConversion.cpp) through libsoxr, required on Linux. Debian has
-# no build of it for the Windows cross compiler: the Windows library converts nothing and refuses a
-# loop file made at another rate, with its reason, instead of playing it at the wrong speed.
+# no build of it for the Windows cross compiler: the Windows library converts with our own windowed
+# sinc (files/SincResampler.cpp), so its conversions are close to the Linux library's, not equal.
 # Call it for the target that compiles files/RateConversion.cpp.
 function(tapir_link_rate_conversion target)
   if(WIN32)

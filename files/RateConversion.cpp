@@ -7,6 +7,8 @@
 
 #ifdef TAPIR_HAVE_SOXR
 #include <soxr.h>
+#else
+#include "files/SincResampler.h"
 #endif
 
 namespace {
@@ -109,9 +111,16 @@ RateConversionStatus resample(const std::vector<float>& left, const std::vector<
 
 #else
 
-RateConversionStatus resample(const std::vector<float>&, const std::vector<float>&, double, double,
-                              StereoFrames&) {
-  return RateConversionStatus::unavailable;
+// Without libsoxr, our own converter: slower and a little less exact, but a loop or a take at
+// another rate is kept rather than lost.
+RateConversionStatus resample(const std::vector<float>& left, const std::vector<float>& right,
+                              double fromRate, double toRate, StereoFrames& out) {
+  const size_t outFrames = convertedLength(left.size(), fromRate, toRate);
+  out.left.assign(outFrames, 0.0f);
+  out.right.assign(outFrames, 0.0f);
+  resampleWindowedSinc(left.data(), right.data(), left.size(), fromRate, toRate, out.left.data(),
+                       out.right.data(), outFrames);
+  return RateConversionStatus::ok;
 }
 
 #endif
@@ -121,20 +130,11 @@ RateConversionStatus resample(const std::vector<float>&, const std::vector<float
 const char* describeRateConversionStatus(RateConversionStatus status) {
   switch (status) {
     case RateConversionStatus::ok: return "ok";
-    case RateConversionStatus::unavailable: return "sample rate differs (no converter)";
     case RateConversionStatus::badRate: return "unusable sample rate";
     case RateConversionStatus::outOfMemory: return "out of memory";
     case RateConversionStatus::failed: return "rate conversion failed";
   }
   return "unknown";
-}
-
-bool rateConversionAvailable() {
-#ifdef TAPIR_HAVE_SOXR
-  return true;
-#else
-  return false;
-#endif
 }
 
 size_t convertedLength(size_t frames, double fromRate, double toRate) {
@@ -158,7 +158,6 @@ RateConversionStatus convertRate(const float* left, const float* right, size_t f
       out.right.assign(right, right + frames);
       return RateConversionStatus::ok;
     }
-    if (!rateConversionAvailable()) return RateConversionStatus::unavailable;
     const size_t padding = seamPadding(fromRate, toRate);
     const auto padded = aroundTheSeam ? wrappedAround : continuedBeyondEnds;
     StereoFrames wide;

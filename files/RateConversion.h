@@ -1,6 +1,7 @@
 // Converting a loop to another sample rate: a loop file made at 48 kHz played in a 44.1 kHz session,
 // or the loop kept across a host's change of rate. High quality (libsoxr, 20-bit precision, linear
-// phase), stereo, and only ever off the audio thread: it allocates and takes its time.
+// phase; where libsoxr is not built in, our own windowed sinc: files/SincResampler.h), stereo, and
+// only ever off the audio thread: it allocates and takes its time.
 //
 // The audio is treated as a loop: the filter that interpolates the start sees the end of the loop
 // before it, and the end sees the start after it, so the seam stays as clean as it was.
@@ -12,7 +13,6 @@
 
 enum class RateConversionStatus {
   ok,
-  unavailable,  // this build has no converter (the Windows library)
   badRate,      // a rate that is not a positive finite number, or a ratio beyond 1:256
   outOfMemory,
   failed,       // the converter refused
@@ -20,9 +20,6 @@ enum class RateConversionStatus {
 
 // A short reason for the user.
 const char* describeRateConversionStatus(RateConversionStatus status);
-
-// [any thread] Whether this build can convert rates at all.
-bool rateConversionAvailable();
 
 // [any thread] The length a loop of frames frames has at the new rate: frames x to / from,
 // rounded to the nearest frame (at least 1 for a loop that had any).

@@ -2,8 +2,8 @@
 // recorded (the first one too) and the input kept for a late start are converted to the new rate
 // and put into the new buffers, and the engine moves its heads, fades and counts to the same moment
 // (engine/SampleRateChange.cpp). Everything here runs on the thread that holds the engine, never the
-// audio thread: the conversion allocates and takes its time. A build without a converter starts
-// empty at the new rate, as does a looper that held nothing.
+// audio thread: the conversion allocates and takes its time. A looper that held nothing starts empty
+// at the new rate.
 #include <algorithm>
 
 #include "files/RateConversion.h"
@@ -38,7 +38,7 @@ bool convertRegion(float* const* channels, uint32_t frames, bool isLoop, double 
 ConvertedAudio convertHeldAudio(const LooperEngine& engine, double rate) {
   ConvertedAudio converted;
   const LooperEngine::HeldAudio held = engine.heldAudio();
-  if (!held.held || !rateConversionAvailable()) return converted;
+  if (!held.held) return converted;
   const double from = engine.sampleRate;
   converted.ok = convertRegion(engine.buffer, held.loopFrames, true, from, rate, converted.loop) &&
                  convertRegion(engine.prebuffer, held.takeFrames, held.loopClosed, from, rate, converted.take) &&

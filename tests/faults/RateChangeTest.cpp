@@ -98,8 +98,7 @@ TEST(RateChange, CallsFromInsideTheBlockOnTheAudioThreadNeverWaitForIt) {
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
-// A host's rate change keeps the loop a musician hears, converted (a build without a converter
-// starts empty): the same tone at the new rate, the same beats and tempo, the heads at the same
+// A host's rate change keeps the loop a musician hears, converted: the same tone at the new rate, the same beats and tempo, the heads at the same
 // moment of the loop.
 TEST(RateChange, TheLoopIsKeptAtTheNewRateWithItsBeatsAndPlace) {
   constexpr uint32_t kFrames = 88200;  // two seconds of 441 Hz at 44.1 kHz
@@ -123,10 +122,6 @@ TEST(RateChange, TheLoopIsKeptAtTheNewRateWithItsBeatsAndPlace) {
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
   effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
   ASSERT_EQ(engine.sampleRate, 48000.0);
-  if (!rateConversionAvailable()) {
-    EXPECT_EQ(engine.loopRunning, 0);
-    return;
-  }
   EXPECT_EQ(engine.loopRunning, 1);
   EXPECT_EQ(engine.loopSize, 96000u);
   EXPECT_EQ(engine.beats, beats);
@@ -288,10 +283,6 @@ TEST(RateChange, APerformanceGoesOnWhereItWasAtTheNewRate) {
     changeRate(effect, 48000.0f);
     const LooperEngine& e = fx.processor().engineState();
     ASSERT_EQ(e.sampleRate, 48000.0);
-    if (!rateConversionAvailable()) {  // a build without a converter starts empty
-      EXPECT_FALSE(e.isRecording || e.loopRunning || e.recordWaiting);
-      continue;
-    }
     const Moment after = momentOf(fx);
     EXPECT_EQ(after.isRecording, before.isRecording);
     EXPECT_EQ(after.loopRunning, before.loopRunning);

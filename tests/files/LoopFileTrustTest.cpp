@@ -53,17 +53,8 @@ TEST_F(LoopFileTrust, ALoopLoadedWhileFollowingTheHostKeepsItsLength) {
   }
 }
 
-// A build without a converter (the Windows library) refuses such a file, says why, and keeps the
-// loop it had.
 TEST_F(LoopFileTrust, AFileMadeAtAnotherRateLoadsAtTheSessionsRate) {
   const std::string file = loopFile("48k", 96000, 48000.0);  // two seconds
-  if (!rateConversionAvailable()) {
-    const uint32_t before = engine().loopSize;
-    EXPECT_FALSE(fx.loadWav(file.c_str()));
-    EXPECT_STREQ(fx.processor().lastFileRefusal(), "sample rate differs (no converter)");
-    EXPECT_EQ(engine().loopSize, before);
-    return;
-  }
   ASSERT_TRUE(fx.loadWav(file.c_str()));
   EXPECT_EQ(engine().loopSize, 88200u);
   EXPECT_NEAR(engine().buffer[0][44100], 0.25f, 1e-3);

@@ -11,6 +11,7 @@
 
 #include "files/LoopFileLoad.h"
 #include "files/RateConversion.h"
+#include "files/SincResampler.h"
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
 
@@ -60,7 +61,6 @@ std::string soxFile(const std::string& name, const std::string& arguments) {
 // filter sees across the seam) is the same sine at the session's rate: length and pitch are right.
 // A file longer than the buffers is cut to what they hold, after conversion.
 TEST(LoopFileLoad, FilesAt48And96KilohertzKeepLengthAndPitch) {
-  ASSERT_TRUE(rateConversionAvailable()) << "the Linux library converts rates";
   struct Case {
     int rate;
     double seconds;
@@ -139,7 +139,6 @@ TEST(LoopFileLoad, RefusalsSayWhy) {
 #endif
 
 TEST(RateConversion, ShortLoopsUpAndDownKeepTheirShape) {
-  if (!rateConversionAvailable()) return;  // the Windows library: see the refusal test below
   struct Case {
     double from, to;
     size_t frames, expected;
@@ -185,10 +184,38 @@ TEST(RateConversion, RatesThatMakeNoSenseAreRefusedAndGiveNothing) {
               RateConversionStatus::badRate);
     EXPECT_TRUE(out.left.empty());
   }
-  // Where no converter is built in (the Windows library), another rate is refused with that reason.
-  if (!rateConversionAvailable()) {
-    StereoFrames out;
-    EXPECT_EQ(convertLoopRate(&sample, &sample, 1, 48000, 44100, out),
-              RateConversionStatus::unavailable);
+}
+
+// The converter of builds without libsoxr (the Windows library), checked here on every build: a
+// tone well inside the pass band comes out as the same tone at the new rate, and a tone above the
+// new rate's Nyquist frequency, which would fold back as a false tone, comes out as near silence.
+TEST(RateConversion, OurOwnConverterKeepsTonesAndFoldsNothingBack) {
+  struct Case {
+    double from, to, frequency, amplitude, worst;
+  } const cases[] = {
+      {48000, 44100, 2000, 0.8, 2e-4},   // down
+      {44100, 96000, 15000, 0.8, 2e-4},  // up, near the top of the pass band
+      {8000, 44100, 440, 0.5, 2e-4},     // far up
+      {96000, 8000, 1000, 0.5, 2e-4},    // far down
+      {48000, 44100, 23000, 0.8, 1e-4},  // above 22.05 kHz: removed (about -80 dB)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << ", " << c.frequency << " Hz");
+    const size_t frames = static_cast<size_t>(c.from / 2);  // half a second
+    const std::vector<float> left = sine(frames, c.amplitude, c.frequency, c.from);
+    const std::vector<float> right = sine(frames, -c.amplitude, c.frequency, c.from);
+    const size_t outFrames = convertedLength(frames, c.from, c.to);
+    std::vector<float> outLeft(outFrames), outRight(outFrames);
+    resampleWindowedSinc(left.data(), right.data(), frames, c.from, c.to, outLeft.data(), outRight.data(),
+                         outFrames);
+    // Away from the ends, where the input stops short.
+    const bool passes = c.frequency < 0.45 * std::min(c.from, c.to);
+    const double amplitude = passes ? c.amplitude : 0.0;
+    double worst = 0.0;
+    for (size_t n = outFrames / 4; n < outFrames * 3 / 4; ++n) {
+      const double ideal = amplitude * std::sin(2.0 * kPi * c.frequency * static_cast<double>(n) / c.to);
+      worst = std::max({worst, std::abs(outLeft[n] - ideal), std::abs(outRight[n] + ideal)});
+    }
+    EXPECT_LT(worst, c.worst);
   }
 }

@@ -1,0 +1,14 @@
+// A rate converter of our own, for builds that have no libsoxr (the Windows library, which Debian's
+// cross compiler cannot link it into). A Kaiser-windowed sinc, evaluated at each output frame's
+// exact place in the input: no aliasing or imaging above -90 dB, flat to within 1e-4 up to 90 % of
+// the lower rate's Nyquist frequency. Slower than libsoxr (it computes every weight, shared by the
+// two channels), which only matters off the audio thread, where conversions run.
+#pragma once
+
+#include <cstddef>
+
+// [any thread] Fills outFrames frames of `out` (left and right) with the input resampled from
+// fromRate to toRate: output frame j is the input at time j x fromRate / toRate. The input is
+// taken as silent beyond its ends. Both rates must be positive and finite.
+void resampleWindowedSinc(const float* inLeft, const float* inRight, size_t inFrames, double fromRate,
+                          double toRate, float* outLeft, float* outRight, size_t outFrames);
