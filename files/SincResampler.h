@@ -1,8 +1,9 @@
 // A rate converter of our own, for builds that have no libsoxr (the Windows library, which Debian's
 // cross compiler cannot link it into). A Kaiser-windowed sinc, evaluated at each output frame's
-// exact place in the input: no aliasing or imaging above -90 dB, flat to within 1e-4 up to 90 % of
-// the lower rate's Nyquist frequency. Slower than libsoxr (it computes every weight, shared by the
-// two channels), which only matters off the audio thread, where conversions run.
+// exact place in the input: no aliasing or imaging above about -90 dB, flat up to about 90 % of the
+// lower rate's Nyquist frequency. Between whole rates the weights of each place are worked out
+// once (a minute of stereo from 44.1 to 48 kHz takes about a quarter of a second); other rates
+// take them from a table, several times slower. Off the audio thread only: it allocates.
 #pragma once
 
 #include <cstddef>

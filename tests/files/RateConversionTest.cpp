@@ -197,6 +197,7 @@ TEST(RateConversion, OurOwnConverterKeepsTonesAndFoldsNothingBack) {
       {44100, 96000, 15000, 0.8, 2e-4},  // up, near the top of the pass band
       {8000, 44100, 440, 0.5, 2e-4},     // far up
       {96000, 8000, 1000, 0.5, 2e-4},    // far down
+      {44100.5, 48000, 3000, 0.5, 2e-4}, // rates that are not whole numbers
       {48000, 44100, 23000, 0.8, 1e-4},  // above 22.05 kHz: removed (about -80 dB)
   };
   for (const Case& c : cases) {
