@@ -19,8 +19,10 @@ constexpr double kCutoff = 0.96;
 // Kernel values per zero crossing in the table of the general case; between them, linear
 // interpolation.
 constexpr int kTableSteps = 1024;
-// The most output phases whose weights are worked out in advance (see PhaseWeights).
-constexpr uint64_t kMostPhases = 4096;
+// The most weights worked out in advance (see PhaseWeights): 4 MB. Far more than common rates need
+// (44.1 to 48 kHz: 160 phases of 101 weights), and a file with a strange rate cannot make the
+// converter ask for much more memory than the loop itself.
+constexpr uint64_t kMostWeights = 1u << 20;
 
 // The zeroth modified Bessel function of the first kind, by its power series.
 double besselI0(double x) {
@@ -76,12 +78,12 @@ inline float at(const float* samples, int64_t k, int64_t frames) {
 // output frame is a sum of products.
 class PhaseWeights {
  public:
-  static bool fits(double fromRate, double toRate) {
+  static bool fits(double fromRate, double toRate, const Geometry& g) {
     if (fromRate != std::floor(fromRate) || toRate != std::floor(toRate) || fromRate > 1e9 || toRate > 1e9) {
       return false;
     }
     const auto from = static_cast<uint64_t>(fromRate), to = static_cast<uint64_t>(toRate);
-    return to / std::gcd(from, to) <= kMostPhases;
+    return to / std::gcd(from, to) * tapsFor(g) <= kMostWeights;
   }
 
   PhaseWeights(double fromRate, double toRate, const Geometry& g) {
@@ -89,8 +91,8 @@ class PhaseWeights {
     const uint64_t divisor = std::gcd(from, to);
     inputStep = from / divisor;
     phases = to / divisor;
-    reach = static_cast<int64_t>(std::ceil(g.halfWidth));
-    taps = static_cast<size_t>(2 * reach + 1);
+    reach = reachOf(g);
+    taps = tapsFor(g);
     weights.resize(phases * taps);
     for (uint64_t phase = 0; phase < phases; ++phase) {
       const double offset = static_cast<double>(phase) / static_cast<double>(phases);
@@ -128,6 +130,11 @@ class PhaseWeights {
   }
 
  private:
+  // Input frames the kernel reaches each way from the frame at or before the output frame's place,
+  // and the weights of one phase.
+  static int64_t reachOf(const Geometry& g) { return static_cast<int64_t>(std::ceil(g.halfWidth)); }
+  static size_t tapsFor(const Geometry& g) { return static_cast<size_t>(2 * reachOf(g) + 1); }
+
   uint64_t inputStep = 1, phases = 1;
   int64_t reach = 0;
   size_t taps = 1;
@@ -164,7 +171,7 @@ void resampleWindowedSinc(const float* inLeft, const float* inRight, size_t inFr
                           double toRate, float* outLeft, float* outRight, size_t outFrames) {
   const Geometry geometry(fromRate, toRate);
   const auto frames = static_cast<int64_t>(inFrames);
-  if (PhaseWeights::fits(fromRate, toRate)) {
+  if (PhaseWeights::fits(fromRate, toRate, geometry)) {
     PhaseWeights(fromRate, toRate, geometry).run(inLeft, inRight, frames, outLeft, outRight, outFrames);
   } else {
     runByTable(geometry, inLeft, inRight, frames, outLeft, outRight, outFrames);
