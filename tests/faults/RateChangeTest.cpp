@@ -98,8 +98,8 @@ TEST(RateChange, CallsFromInsideTheBlockOnTheAudioThreadNeverWaitForIt) {
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
 }
 
-// A host's rate change keeps the loop a musician hears, converted: the same tone at the new rate, the same beats and tempo, the heads at the same
-// moment of the loop.
+// A host's rate change keeps the loop a musician hears, converted: the same tone at the new rate,
+// the same beats and tempo, the heads at the same moment of the loop.
 TEST(RateChange, TheLoopIsKeptAtTheNewRateWithItsBeatsAndPlace) {
   constexpr uint32_t kFrames = 88200;  // two seconds of 441 Hz at 44.1 kHz
   std::vector<float> tone(kFrames);
