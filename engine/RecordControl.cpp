@@ -190,6 +190,9 @@ void LooperEngine::startFirstTake() {
         truncToCount(static_cast<double>(beats - 1) * beatLength) + into;
     loopCursor = std::min(wrapsAtNextBeat, loopSize - 1);
     recordWaiting = 2;
+    // The take starts at that wrap, so "One Loop Record" must let it run through it to the next
+    // one, as for an overdub that starts at the wrap.
+    if (param(kOneLoopRecord) > 0.5f) recordNextToo = 1;
     if (hostLine) beatOffset = beatOffsetFromHost(hostLine, 1);
   } else {
     // Start now, at the beat that just passed: the loop begins there.

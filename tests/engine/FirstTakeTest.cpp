@@ -1,4 +1,6 @@
 // The first take: when it starts, when it is heard, what feedback does to it, how it is closed.
+#include <algorithm>
+
 #include "tests/engine/EngineFixture.h"
 
 namespace {
@@ -166,6 +168,46 @@ TEST_F(FirstTake, OneLoopRecordFromTheNextLoopSpansExactlyOneLoop) {
   run(1);
   EXPECT_EQ(fx->isRecording, 0);
   EXPECT_EQ(fx->loopCursor, 0u);
+}
+
+// "One Loop Record" on a first take: whether the press comes in the first half of a beat (the take
+// starts at the beat that passed) or in the second (it waits for the next beat, where the time line
+// wraps), the take runs one whole loop and is heard after it, in every mode whose first take waits.
+TEST_F(FirstTake, OneLoopRecordTakesOneWholeLoopFromEitherHalfOfABeat) {
+  struct Case {
+    float recordMode;
+    bool hostPlays;  // a host time line that runs with the audio
+    uint32_t into;   // samples into the third beat when the press comes
+  };
+  const Case cases[] = {{0.0f, false, 6615},  {0.0f, false, 15435}, {0.5f, false, 6615},
+                        {0.5f, false, 15435}, {0.75f, true, 6615},  {0.75f, true, 15435}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.recordMode << ", " << c.into << " into the beat");
+    fx = freshEngine();
+    host.hostTime.reset();
+    configure(120.0, 4);
+    set(kRecordMode, c.recordMode);
+    set(kOneLoopRecord, 1.0f);
+    // Whole blocks, the host's beat position following the samples sent (120 bpm, as ours).
+    auto runWithHost = [&](uint64_t frames) {
+      std::vector<float> heard;
+      for (uint64_t done = 0; done < frames; done += kBlock) {
+        host.hostTime = EngineRecorder::timeAt(120.0, 1.0 + static_cast<double>(sent) / 22050.0, c.hostPlays);
+        run(std::min<uint64_t>(kBlock, frames - done));
+        heard.insert(heard.end(), outL.begin(), outL.end());
+      }
+      return heard;
+    };
+    runWithHost(88200 + 2 * 22050 + c.into);
+    press();
+    runWithHost(3 * 88200);  // the take waits at most a beat, then runs one loop
+    ASSERT_EQ(fx->isRecording, 0);
+    ASSERT_EQ(fx->loopRunning, 1);
+    const std::vector<float> heard = runWithHost(88200);
+    // The input is never below 1/1024: neither is a loop that holds a whole take, but for its fades.
+    const auto silent = std::count_if(heard.begin(), heard.end(), [](float v) { return std::fabs(v) < 0.5f / 1024.0f; });
+    EXPECT_LE(silent, 2);
+  }
 }
 
 }  // namespace
