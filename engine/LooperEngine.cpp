@@ -33,7 +33,7 @@ LooperEngine::LooperEngine(EngineHost& engineHost, double rate) : host(engineHos
   noiseTable = tables.noise;
   if (!allocateBuffers(sampleRate)) return;  // incomplete: see isComplete()
 
-  for (int32_t index : kParameterApplyOrder) setParameter(index, kDefaultParameterValues[index]);
+  applyProgram(kDefaultParameterValues);
   isRecording = 0;
   resetLoop(1);
 }
@@ -82,6 +82,16 @@ void LooperEngine::storeParam(int32_t index, float value) {
   values[index] = value;
   settingsStale = true;
   host.parameterStored(index, value);
+}
+
+void LooperEngine::applyProgram(const float (&record)[kNumParameters]) {
+  // The whole record first (it holds values as they were stored), so that no write below is
+  // decided by a value of the program before.
+  for (int32_t index = 0; index < kNumParameters; ++index) {
+    if (std::isfinite(record[index])) values[index] = record[index];
+  }
+  settingsStale = true;
+  for (int32_t index : kParameterApplyOrder) setParameter(index, record[index]);
 }
 
 void LooperEngine::writeParameter(int32_t index, float value, bool automate) {

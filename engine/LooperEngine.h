@@ -46,6 +46,11 @@ class LooperEngine : public LoopState {
   // A write of parameter `index` (0..35) or the tap command (44): stores it into the engine's copy
   // as keptWrite says and does what it means for the loop. Other indexes do nothing.
   void setParameter(int32_t index, float value);
+  // A program selected: every value of `record` goes into the engine's copy at once, then each is
+  // written in kParameterApplyOrder, as setParameter does. So every write acts under the new
+  // program's settings (its record mode, its "Unpause starts from beginning of loop"), never a mix
+  // of the old program's and the new one's.
+  void applyProgram(const float (&record)[kNumParameters]);
   // The engine's copy of a parameter.
   float param(int32_t index) const { return values[index]; }
   // A write of the engine's own: acts at once, then the host stores and shows it, and, when

@@ -12,6 +12,7 @@ struct EngineCommand {
     parameter,    // the engine side of setParameter(index, value)
     resetLoop,    // resetLoop(index)
     storeValue,   // a value stored elsewhere first, kept in the engine's copy too
+    program,      // program `index` selected: its whole record, as one change
   };
   Kind kind = Kind::parameter;
   int32_t index = 0;

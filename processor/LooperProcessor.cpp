@@ -243,5 +243,6 @@ void LooperProcessor::applyCommand(const EngineCommand& command) {
     case EngineCommand::Kind::parameter: engine.setParameter(command.index, command.value); return;
     case EngineCommand::Kind::resetLoop: engine.resetLoop(command.index); return;
     case EngineCommand::Kind::storeValue: engine.keepValue(command.index, command.value); return;
+    case EngineCommand::Kind::program: applyProgram(command.index); return;
   }
 }

@@ -160,6 +160,8 @@ class LooperProcessor : private EngineHost {
   void leaveAudioThread();
   void applyQueuedCommands();
   void applyCommand(const EngineCommand& command);
+  // [engine owner] Hands the record of program `program` to the engine as it stands now.
+  void applyProgram(int32_t program);
   void applyFileHandOver(HandOver* handOver);
   bool applyAsOwner(const EngineCommand& command);
   template <class Pass>

@@ -44,7 +44,19 @@ void makeFactoryPrograms(LooperProgram* programs) {
 void LooperProcessor::setProgram(int32_t program) {
   if (program < 0 || program >= kNumPrograms) return;
   currentProgramIndex.store(program, std::memory_order_relaxed);
-  for (int32_t index : kParameterApplyOrder) setParameter(index, param(index));
+  // One change that writes every parameter: numbered as the latest write of each, so that a value
+  // the engine stores before it has taken the program up cannot overwrite the program's own.
+  const uint64_t number = nextWriteNumber.fetch_add(1);
+  for (auto& latest : latestWriteOf) latest.store(number);
+  submit({EngineCommand::Kind::program, program, 0.0f, number});
+  for (int32_t index : kParameterApplyOrder) host.parameterChanged(index, param(index));
+}
+
+void LooperProcessor::applyProgram(int32_t program) {
+  if (program < 0 || program >= kNumPrograms) return;
+  float record[kNumParameters];
+  for (int32_t index = 0; index < kNumParameters; ++index) record[index] = programs[program].get(index);
+  engine.applyProgram(record);
 }
 
 void LooperProcessor::setProgramName(const char* name) {

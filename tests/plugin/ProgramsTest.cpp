@@ -1,6 +1,9 @@
 // The five factory programs: selection, what applying them does, renaming, bad indexes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "support/FakeHost.h"
@@ -79,6 +82,47 @@ TEST_F(Programs, StoredPlayPressActsAgainWhenSelected) {
   fx.setProgram(0);
   EXPECT_EQ(fx.processor().engineState().loopCursor, 0u);
   EXPECT_EQ(fx.processor().engineState().cursor, 0u);
+}
+
+// A selected program acts as a whole: each of its writes is decided by its own record mode and its
+// own "Unpause starts from beginning of loop", never by the program before. Over every order of the
+// five programs, with program 0 at 120 bpm with "Unpause" on and program 3 in "Tempo Sync" (so
+// that Tap Tempo, Endpoints and Tempo Sync programs follow each other), after each selection:
+// - the tempo is the program's own "Length of a beat" in "Tap Tempo", and stays as it was otherwise;
+// - the beats are the program's own "Bars", except in "Endpoints" before a loop runs (kept);
+// - Play is pressed (and the host told) only by a program whose "Unpause" is on.
+TEST_F(Programs, EachSelectionActsWithTheNewProgramsOwnValuesInEveryOrder) {
+  std::array<int32_t, kNumPrograms> order = {0, 1, 2, 3, 4};
+  do {
+    FakeHost orderHost;
+    LooperEffect looper{FakeHost::callback};
+    ASSERT_TRUE(looper.isComplete());
+    looper.setParameter(kLengthOfBeat, 120.0f);  // program 0: 120 bpm, stored as its parameter value
+    looper.setParameter(kUnpauseIsPlay, 1.0f);
+    looper.setProgram(3);
+    looper.setParameter(kRecordMode, 0.5f);
+    const LooperEngine& engine = looper.processor().engineState();
+    std::string trace;
+    for (int32_t program : order) {
+      trace += std::to_string(program) + " ";
+      SCOPED_TRACE("programs selected: " + trace);
+      const double bpmBefore = engine.bpm;
+      const uint32_t beatsBefore = engine.beats;
+      orderHost.automation.clear();
+      looper.setProgram(program);
+      const int32_t mode = recordModeOf(looper.getParameter(kRecordMode));
+      const double ownBpm = static_cast<double>(looper.getParameter(kLengthOfBeat)) * 250.0 + 50.0;
+      const auto ownBeats = 1 + static_cast<uint32_t>(127.0 * static_cast<double>(looper.getParameter(kBars)));
+      EXPECT_EQ(engine.bpm, mode == kModeTapTempo ? ownBpm : bpmBefore);
+      EXPECT_EQ(engine.beats, mode == kModeEndpoints ? beatsBefore : ownBeats);
+      const bool playPressed = std::any_of(orderHost.automation.begin(), orderHost.automation.end(),
+                                           [](const auto& a) { return a.index == kPlay; });
+      EXPECT_EQ(playPressed, looper.getParameter(kUnpauseIsPlay) == 1.0f);
+      for (int32_t index = 0; index < kNumParameters; ++index) {
+        EXPECT_EQ(engine.param(index), looper.getParameter(index)) << "parameter " << index;
+      }
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace
