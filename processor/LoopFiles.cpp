@@ -30,8 +30,10 @@ bool handOverAndWait(LooperProcessor& processor, std::unique_ptr<HandOver>& hand
     return true;
   }
   const auto deadline = std::chrono::steady_clock::now() + processor.patience();
+  AudioStallWatch watch = processor.stallWatch();
   while (!handOver->finished()) {
-    if (processor.finishWaitingWork()) continue;  // no audio runs (any more): finished here
+    // No audio runs (any more), or the host stopped running blocks: finished here.
+    if (processor.finishWaitingWork(watch)) continue;
     if (std::chrono::steady_clock::now() > deadline) {
       processor.fileTransfers.retire(std::move(handOver));
       return false;

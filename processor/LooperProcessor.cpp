@@ -66,6 +66,8 @@ bool LooperProcessor::enterAudioThread() {
     skippedBlocks.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
+  // Only the thread that holds the engine counts: a plain increment.
+  blocksStarted.store(blocksStarted.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   // Relaxed loads first: the stores (and what they cost) happen only when something changed.
   const uint64_t me = currentThreadToken();
   if (audioThreadToken.load(std::memory_order_relaxed) != me) audioThreadToken.store(me);
@@ -155,13 +157,28 @@ bool LooperProcessor::submit(EngineCommand command) {
   }
   if (!audioRunning.load() && applyAsOwner(command)) return true;
   // Audio runs: the audio thread carries it out at its next block. A full queue means a flood of
-  // changes within one block: wait for the audio thread to make room rather than lose a write.
-  const auto deadline = std::chrono::steady_clock::now() + ownership.patience();
+  // changes within one block: wait for the audio thread to make room, never losing the write. A
+  // host that has stopped running blocks makes none: then this thread carries out what waits and
+  // this change itself.
+  AudioStallWatch watch = stallWatch();
   while (!commands.push(command)) {
-    if (!audioRunning.load() && applyAsOwner(command)) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!audioRunning.load() || watch.stalled()) return carryOutHere(&command);
     std::this_thread::yield();
   }
+  return true;
+}
+
+AudioStallWatch LooperProcessor::stallWatch() const {
+  return AudioStallWatch(blocksStarted, AudioStallWatch::quietTimeFor(host.maximumBlockSize(), sampleRate()));
+}
+
+bool LooperProcessor::carryOutHere(const EngineCommand* command) {
+  EngineHold hold = holdEngine();  // waits only for a block in flight
+  if (!hold.owns()) return false;  // a block that never ends: the host is stuck inside it
+  applyQueuedCommands();  // what was handed over before comes first, a waiting load or save too
+  if (command) applyCommand(*command);
+  fileTransfers.finishSnapshot(engine);
+  publishStatus();
   return true;
 }
 
@@ -177,19 +194,19 @@ bool LooperProcessor::applyAsOwner(const EngineCommand& command) {
 
 bool LooperProcessor::submitHandOver(HandOver& handOver) {
   if (mayTouchEngine() && audioRunning.load()) return false;  // never on the audio thread
-  const auto deadline = std::chrono::steady_clock::now() + ownership.patience();
   const uint64_t number = nextWriteNumber.fetch_add(1);
+  AudioStallWatch watch = stallWatch();
   for (;;) {
-    if (!audioRunning.load()) {
+    // No audio runs, or the host has stopped running blocks: carried out here.
+    if (!audioRunning.load() || watch.stalled()) {
       EngineHold hold = holdEngine();
-      if (hold.owns() && !audioRunning.load()) {
-        applyQueuedCommands();  // the earlier changes and any hand-over still waiting go first
-        actedOn = std::max(actedOn, number);
-        handOver.carryOut(engine, fileTransfers);
-        fileTransfers.finishSnapshot(engine);
-        publishStatus();
-        return true;
-      }
+      if (!hold.owns()) return false;  // a block that never ends
+      applyQueuedCommands();  // the earlier changes and any hand-over still waiting go first
+      actedOn = std::max(actedOn, number);
+      handOver.carryOut(engine, fileTransfers);
+      fileTransfers.finishSnapshot(engine);
+      publishStatus();
+      return true;
     }
     // Audio runs: the slot takes one hand-over at a time; a second waits until the audio thread
     // has taken the first.
@@ -201,19 +218,13 @@ bool LooperProcessor::submitHandOver(HandOver& handOver) {
         return true;
       }
     }
-    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
-bool LooperProcessor::finishWaitingWork() {
-  if (audioRunning.load()) return false;
-  EngineHold hold = holdEngine();
-  if (!hold.owns() || audioRunning.load()) return false;
-  applyQueuedCommands();
-  fileTransfers.finishSnapshot(engine);
-  publishStatus();
-  return true;
+bool LooperProcessor::finishWaitingWork(AudioStallWatch& watch) {
+  if (audioRunning.load() && !watch.stalled()) return false;
+  return carryOutHere(nullptr);
 }
 
 void LooperProcessor::applyQueuedCommands() {

@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "engine/LooperEngine.h"
+#include "processor/AudioStallWatch.h"
 #include "processor/EngineCommandQueue.h"
 #include "processor/EngineOwnership.h"
 #include "processor/EngineStatus.h"
@@ -114,16 +115,20 @@ class LooperProcessor : private EngineHost {
   // --- The thread layer (for the file hand-overs and tests) -----------------------------------
   // [any thread] Hands an engine change to the engine's owner, or carries it out now when no
   // audio runs or when the caller is the audio thread itself. While audio runs and the queue is
-  // full, waits for the audio thread to make room (bounded); false when it never did and the
-  // change was dropped.
+  // full, waits for the audio thread to make room; when the host has stopped running blocks
+  // (AudioStallWatch), carries out what waits and this change on the calling thread. False only
+  // when the engine could not be had (a host stuck inside a block).
   bool submit(EngineCommand command);
   // [any thread but the audio thread] Hands a file hand-over to the engine's owner on its own
-  // path, or carries it out now while no audio runs. False when an earlier one still occupies the
-  // path (its caller gave up waiting for it) and the audio thread did not take it in time.
+  // path, or carries it out now while no audio runs or the host has stopped running blocks. False
+  // only when the engine could not be had.
   bool submitHandOver(HandOver& handOver);
-  // [any thread but the audio thread] While no audio runs: takes the engine, carries out what is
-  // waiting (and finishes a loop copy), and lets go. False when audio runs or the engine was not had.
-  bool finishWaitingWork();
+  // [any thread but the audio thread] While no audio runs, or once `watch` sees that the host has
+  // stopped running blocks: takes the engine, carries out what is waiting (and finishes a loop
+  // copy), and lets go. False when blocks run or the engine was not had.
+  bool finishWaitingWork(AudioStallWatch& watch);
+  // [any thread] Watches for a host that stops running blocks without suspending the looper.
+  AudioStallWatch stallWatch() const;
   // True on the audio thread inside its block, or on a thread that holds the engine.
   bool mayTouchEngine() const;
   // True on the thread that runs the audio pass (between its blocks too).
@@ -164,6 +169,9 @@ class LooperProcessor : private EngineHost {
   void applyProgram(int32_t program);
   void applyFileHandOver(HandOver* handOver);
   bool applyAsOwner(const EngineCommand& command);
+  // [any thread but the audio thread] Takes the engine, carries out everything queued and then
+  // `command` (if any), finishes a loop copy, and lets go. False when the engine was not had.
+  bool carryOutHere(const EngineCommand* command);
   template <class Pass>
   void runAudio(Pass pass, float** outputs, int32_t sampleFrames, bool replacing);
   // [any thread] Numbers a write of `index` (a parameter or not) as the latest one made.
@@ -206,4 +214,5 @@ class LooperProcessor : private EngineHost {
   std::atomic<double> currentRate{0.0};
   std::atomic<uint32_t> currentBufferLength{0};
   std::atomic<uint32_t> skippedBlocks{0};
+  std::atomic<uint64_t> blocksStarted{0};  // written by the thread that holds the engine for audio
 };

@@ -1,8 +1,7 @@
 // A flood of automation: no write is lost while the audio thread keeps running blocks (a writer
-// that finds the queue full waits for room), and a loop load made in the middle of the flood goes
-// its own way, so the flood can never keep it out. The outcomes do not depend on how the threads
-// are scheduled: the waits are made long enough never to end by the clock, or the audio thread is
-// held until the waiting side has returned.
+// that finds the queue full waits for room), nor when it stops running them (the writer carries
+// the changes out itself). The outcomes do not depend on how the threads are scheduled: the
+// engine's own patience is made long enough never to end by the clock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,25 +72,23 @@ TEST_F(QueueFlood, NoWriteIsLostWhileTheAudioRuns) {
   EXPECT_EQ(looper.engineState().param(kLowPassFreq), 1.0f);  // the last write acted last
 }
 
-// The audio thread is held while the queue fills to the brim and a load is made: the load finds
-// its own way in all the same. Held until the load has returned (after a short wait), so the
-// outcome is decided before any block runs; the loop goes in with the next block, after the
-// writes made before it.
-TEST_F(QueueFlood, ALoadMadeWhileTheQueueIsFullGoesInWithTheNextBlock) {
-  bool refused = false, loaded = false;
+// The audio thread stops running blocks (a host idling the track without suspending it) while the
+// queue fills to the brim: the write that finds no room, and a load made after it, are carried out
+// on their own thread, after everything queued before them, instead of being refused.
+TEST_F(QueueFlood, AFullQueueWithNoBlockRunningIsCarriedOutByTheWriter) {
+  bool written = false, loaded = false;
   std::thread([&] {  // the host's automation and file threads, while no block runs
     for (int i = 0; i < kQueueRoom; ++i) ASSERT_TRUE(write(0.5f));
-    looper.setPatience(milliseconds(50));
-    refused = !write(0.75f);  // no room, and no block to make any: refused, not lost silently
-    loaded = fx.loadWav(path.c_str());  // placed: it goes in at the next block
+    written = write(0.75f);
+    loaded = fx.loadWav(path.c_str());
   }).join();
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(written);
   EXPECT_TRUE(loaded);
-  EXPECT_NE(looper.engineState().loopSize, kLoopFrames);
-  runBlock();
   EXPECT_EQ(looper.engineState().loopSize, kLoopFrames);
   EXPECT_FLOAT_EQ(looper.engineState().buffer[0][20000], 0.25f);  // far from the heads: as the file has it
-  EXPECT_EQ(looper.engineState().param(kLowPassFreq), 0.5f);
+  EXPECT_EQ(looper.engineState().param(kLowPassFreq), 0.75f);
+  runBlock();  // the audio thread comes back to an empty queue
+  EXPECT_EQ(looper.engineState().param(kLowPassFreq), 0.75f);
 }
 
 }  // namespace
