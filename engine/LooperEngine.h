@@ -80,21 +80,29 @@ class LooperEngine : public LoopState {
     uint32_t loopFrames = 0, takeFrames = 0, captureFrames = 0;
   };
   HeldAudio heldAudio() const;
-  // That audio at the new rate, both channels of each buffer from frame 0 (fewer frames than the
-  // new buffers hold are taken as they come; more are cut).
-  struct AudioRegion {
-    const float* channel[2] = {nullptr, nullptr};
-    uint32_t frames = 0;
+  // Puts held audio into the new buffers at the new rate: the caller's work (the engine converts
+  // nothing itself).
+  class AudioCarrier {
+   public:
+    // Writes `frames` frames of `from` (both channels, at the old rate) into `into` (both channels,
+    // `room` frames of silence) at the new rate, from frame 0: a loop (isLoop) goes round at its
+    // ends, other audio goes on beyond them. Answers the frames written, 0 when it could not.
+    virtual uint32_t carry(const float* const* from, uint32_t frames, bool isLoop, float* const* into,
+                           uint32_t room) = 0;
+
+   protected:
+    ~AudioCarrier() = default;
   };
-  struct CarriedAudio {
-    AudioRegion loop, take, capture;
-  };
-  // Rebuilds what depends on the sample rate (buffers, loop, fades). Without `carried` the looper
-  // starts empty at the new rate. With it, the looper goes on where it was: the same loop, take and
-  // press, every head, fade and count at the same moment in time, the beats and the tempo kept (a
-  // closed loop takes the converted length). False, changing nothing, when the new buffers cannot
-  // be had. Not while a block runs.
-  bool setSampleRate(double rate, const CarriedAudio* carried = nullptr);
+  // Rebuilds what depends on the sample rate (buffers, loop, fades). Without a carrier the looper
+  // starts empty at the new rate. With one, the looper goes on where it was: the same loop, take
+  // and press, every head, fade and count at the same moment in time, the beats and the tempo kept
+  // (a closed loop takes the length the carrier gave it). A loop the carrier cannot convert is
+  // kept unconverted, a take or input it cannot convert is dropped: the loop is never lost.
+  // The buffers are replaced a pair at a time, each old pair freed once its audio is carried, so
+  // the peak is the old buffers and one new pair. False, changing nothing, when the first new pair
+  // cannot be had (the looper is left incomplete only where a later pair cannot be had even once
+  // the old ones are freed). Not while a block runs.
+  bool setSampleRate(double rate, AudioCarrier* carrier = nullptr);
 
   // --- Derived values ------------------------------------------------------------------------
   int32_t recordMode() const { return recordModeOf(param(kRecordMode)); }  // trunc(4·"Record Mode"), 0..3
@@ -126,7 +134,12 @@ class LooperEngine : public LoopState {
  private:
   bool allocateBuffers(double rate);
   void freeBuffers();
-  void carryAcrossRates(const LoopState& before, const CarriedAudio& carried);
+  void carryAcrossRates(const LoopState& before, uint32_t loopFrames);
+  // Replaces a pair of buffers (loop, take or capture) with one of `length` frames that holds
+  // `frames` frames of the old pair carried over (carried: how many); false, the old pair kept,
+  // when the new one cannot be had.
+  bool replacePair(float** pair, uint32_t length, uint32_t frames, bool isLoop, AudioCarrier* carrier,
+                   uint32_t& carried);
 
   // The audio pass and its timed transitions (AudioPass.cpp). Output is a policy that either
   // stores into the outputs or adds to them.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/LooperEngine.h"
+#include "memory/SampleBuffers.h"
 
 LooperEngine::HeldAudio LooperEngine::heldAudio() const {
   HeldAudio held;
@@ -24,16 +25,32 @@ LooperEngine::HeldAudio LooperEngine::heldAudio() const {
   return held;
 }
 
-bool LooperEngine::setSampleRate(double rate, const CarriedAudio* carried) {
+bool LooperEngine::setSampleRate(double rate, AudioCarrier* carrier) {
   const LoopState before = *this;  // its buffer pointers are freed below: only its counts are read
-  if (!allocateBuffers(rate)) return false;  // keep working at the old rate rather than without buffers
+  const HeldAudio held = carrier != nullptr ? heldAudio() : HeldAudio{};
+  if (!held.held) carrier = nullptr;
+  const auto length = static_cast<uint32_t>(rate * 60.0);
+  const auto capture = static_cast<uint32_t>(rate * 2.0);
+  uint32_t loopFrames = 0, takeFrames = 0, captureFrames = 0;
+  // The first pair: failing, nothing has changed. Keep working at the old rate rather than
+  // without buffers.
+  if (!replacePair(buffer, length, held.loopFrames, true, carrier, loopFrames)) return false;
+  const bool complete = replacePair(prebuffer, length, held.takeFrames, held.loopClosed, carrier, takeFrames) &&
+                        replacePair(captureBuffer, capture, held.captureFrames, false, carrier, captureFrames);
+  bufferLength = length;
+  captureLength = capture;
+  if (!complete) {  // out of memory with the old buffers gone: incomplete, see isComplete()
+    freeBuffers();
+    return false;
+  }
   sampleRate = rate;
   timeInfo.sampleRate = rate;
   fadeLength = 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(param(kFadeTime)), 0.0, 1.0) *
                                          rate / 8.0);
   catchUpFade = fadeLength;
-  if (carried != nullptr) {
-    carryAcrossRates(before, *carried);
+  writtenExtent = std::max(loopFrames, takeFrames);
+  if (carrier != nullptr) {
+    carryAcrossRates(before, loopFrames);
     return true;
   }
   recomputeLoopSize();
@@ -45,30 +62,57 @@ bool LooperEngine::setSampleRate(double rate, const CarriedAudio* carried) {
 
 namespace {
 
-// Copies a region into buffers of `room` frames that hold silence; answers the frames put there.
-uint32_t putRegion(float* const* into, uint32_t room, const LooperEngine::AudioRegion& region) {
-  if (!region.channel[0] || !region.channel[1] || !into[0] || !into[1]) return 0;
-  const uint32_t frames = std::min(region.frames, room);
-  for (int c = 0; c < 2; ++c) std::copy_n(region.channel[c], frames, into[c]);
-  return frames;
+// Both channels of `frames` samples of 0.0f, or none.
+bool newZeroedPair(float* (&pair)[2], uint32_t frames) {
+  pair[0] = newZeroedSamples(frames);
+  pair[1] = pair[0] ? newZeroedSamples(frames) : nullptr;
+  if (pair[1]) return true;
+  delete[] pair[0];
+  pair[0] = nullptr;
+  return false;
 }
 
 }  // namespace
 
+bool LooperEngine::replacePair(float** pair, uint32_t length, uint32_t frames, bool isLoop,
+                               AudioCarrier* carrier, uint32_t& carried) {
+  float* fresh[2] = {nullptr, nullptr};
+  carried = 0;
+  if (!newZeroedPair(fresh, length)) {
+    // Only a later pair gets a second chance, without its audio: its old pair is freed first.
+    if (pair == buffer) return false;
+    for (int c = 0; c < 2; ++c) {
+      delete[] pair[c];
+      pair[c] = nullptr;
+    }
+    if (!newZeroedPair(fresh, length)) return false;
+  }
+  if (carrier != nullptr && frames > 0 && pair[0] && pair[1]) {
+    carried = std::min(carrier->carry(pair, frames, isLoop, fresh, length), length);
+    if (carried == 0 && pair == buffer) {
+      // Not convertible: the loop as it was, sample for sample, rather than no loop.
+      carried = std::min(frames, length);
+      for (int c = 0; c < 2; ++c) std::copy_n(pair[c], carried, fresh[c]);
+    } else if (carried == 0) {
+      for (int c = 0; c < 2; ++c) std::fill_n(fresh[c], length, 0.0f);  // dropped: silent
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    delete[] pair[c];
+    pair[c] = fresh[c];
+  }
+  return true;
+}
+
 // Everything but the buffers, the rate and the fade length stays as it was: the flags of the take,
 // the press and the loop, the directions, the beats and the tempo. What counts frames is moved to
 // the same moment at the new rate.
-void LooperEngine::carryAcrossRates(const LoopState& before, const CarriedAudio& carried) {
+void LooperEngine::carryAcrossRates(const LoopState& before, uint32_t loopFrames) {
   const double ratio = sampleRate / before.sampleRate;
   const auto at = [ratio](uint32_t frames) {
     const double moved = std::round(static_cast<double>(frames) * ratio);
     return moved >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(moved);
   };
-  const uint32_t loopFrames = putRegion(buffer, bufferLength, carried.loop);
-  const uint32_t takeFrames = putRegion(prebuffer, bufferLength, carried.take);
-  putRegion(captureBuffer, captureLength, carried.capture);
-  writtenExtent = std::max(loopFrames, takeFrames);
-
   if (loopRunning && !firstPass) {
     // A closed loop keeps its converted length: its beats and tempo stand, the length they give at
     // the new rate being within a frame of it.

@@ -104,8 +104,8 @@ class PhaseWeights {
   }
 
   void run(const float* inLeft, const float* inRight, int64_t inFrames, float* outLeft, float* outRight,
-           size_t outFrames) const {
-    for (size_t j = 0; j < outFrames; ++j) {
+           size_t outFrames, size_t firstOutFrame) const {
+    for (size_t j = firstOutFrame; j < firstOutFrame + outFrames; ++j) {
       const uint64_t position = j * inputStep;  // in input frames, times `phases`
       const auto base = static_cast<int64_t>(position / phases);
       const float* w = &weights[(position % phases) * taps];
@@ -124,8 +124,8 @@ class PhaseWeights {
           right += w[i] * at(inRight, first + static_cast<int64_t>(i), inFrames);
         }
       }
-      outLeft[j] = left;
-      outRight[j] = right;
+      outLeft[j - firstOutFrame] = left;
+      outRight[j - firstOutFrame] = right;
     }
   }
 
@@ -143,10 +143,10 @@ class PhaseWeights {
 
 // Any other pair of rates: each weight taken from the kernel's table at the frame's own distance.
 void runByTable(const Geometry& g, const float* inLeft, const float* inRight, int64_t inFrames, float* outLeft,
-                float* outRight, size_t outFrames) {
+                float* outRight, size_t outFrames, size_t firstOutFrame) {
   const std::vector<float>& table = kernelTable();
   const double tableScale = g.cutoff * kTableSteps;
-  for (size_t j = 0; j < outFrames; ++j) {
+  for (size_t j = firstOutFrame; j < firstOutFrame + outFrames; ++j) {
     const double t = static_cast<double>(j) * g.step;
     const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(t - g.halfWidth)));
     const int64_t last = std::min(inFrames - 1, static_cast<int64_t>(std::floor(t + g.halfWidth)));
@@ -160,20 +160,22 @@ void runByTable(const Geometry& g, const float* inLeft, const float* inRight, in
       left += weight * inLeft[k];
       right += weight * inRight[k];
     }
-    outLeft[j] = static_cast<float>(left * g.cutoff);
-    outRight[j] = static_cast<float>(right * g.cutoff);
+    outLeft[j - firstOutFrame] = static_cast<float>(left * g.cutoff);
+    outRight[j - firstOutFrame] = static_cast<float>(right * g.cutoff);
   }
 }
 
 }  // namespace
 
 void resampleWindowedSinc(const float* inLeft, const float* inRight, size_t inFrames, double fromRate,
-                          double toRate, float* outLeft, float* outRight, size_t outFrames) {
+                          double toRate, float* outLeft, float* outRight, size_t outFrames,
+                          size_t firstOutFrame) {
   const Geometry geometry(fromRate, toRate);
   const auto frames = static_cast<int64_t>(inFrames);
   if (PhaseWeights::fits(fromRate, toRate, geometry)) {
-    PhaseWeights(fromRate, toRate, geometry).run(inLeft, inRight, frames, outLeft, outRight, outFrames);
+    PhaseWeights(fromRate, toRate, geometry).run(inLeft, inRight, frames, outLeft, outRight, outFrames,
+                                                        firstOutFrame);
   } else {
-    runByTable(geometry, inLeft, inRight, frames, outLeft, outRight, outFrames);
+    runByTable(geometry, inLeft, inRight, frames, outLeft, outRight, outFrames, firstOutFrame);
   }
 }

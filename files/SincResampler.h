@@ -8,8 +8,10 @@
 
 #include <cstddef>
 
-// [any thread] Fills outFrames frames of `out` (left and right) with the input resampled from
-// fromRate to toRate: output frame j is the input at time j x fromRate / toRate. The input is
-// taken as silent beyond its ends. Both rates must be positive and finite.
+// [any thread] Fills exactly outFrames frames of `out` (left and right) with the input resampled
+// from fromRate to toRate: out[i] is output frame j = firstOutFrame + i, the input at time
+// j x fromRate / toRate. The input is taken as silent beyond its ends. Both rates must be positive
+// and finite.
 void resampleWindowedSinc(const float* inLeft, const float* inRight, size_t inFrames, double fromRate,
-                          double toRate, float* outLeft, float* outRight, size_t outFrames);
+                          double toRate, float* outLeft, float* outRight, size_t outFrames,
+                          size_t firstOutFrame = 0);

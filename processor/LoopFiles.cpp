@@ -63,32 +63,62 @@ bool LooperProcessor::noteFileOutcome(const char* refusal) {
 bool LooperProcessor::loadLoop(const char* path) {
   if (path == nullptr || onAudioThread()) return false;  // never on the audio thread
   fileTransfers.retire(nullptr);  // frees what earlier hand-overs left behind
+  // A host's rate change between the reading and the install makes the loop unfit for the new
+  // buffers: it is read again at the new rate. Only a host that keeps changing it wins.
+  constexpr int kReadings = 3;
+  const char* refusal = nullptr;
+  for (int reading = 0; reading < kReadings; ++reading) {
+    switch (installLoop(path, refusal)) {
+      case LoadEnd::ended: return noteFileOutcome(refusal);
+      case LoadEnd::toldByTheInstall: return true;
+      case LoadEnd::readAgain: break;
+    }
+  }
+  return noteFileOutcome(refusal);
+}
 
+LooperProcessor::LoadEnd LooperProcessor::installLoop(const char* path, const char*& refusal) {
   // The loop: at the session's rate, at most the buffer's length; an empty file changes nothing.
   const uint32_t capacity = bufferLength();
   LoadedLoop file = loadLoopFile(path, sampleRate(), capacity);
-  if (!file.ok()) return noteFileOutcome(file.refusal);
+  refusal = file.refusal;
+  if (!file.ok()) return LoadEnd::ended;
   const bool followsHost = recordMode() >= kModeTempoSync;
   auto loop = std::make_unique<LoopInstall>(capacity, file.audio.left, file.audio.right, followsHost,
                                             takeSpareLoopBuffers());
   file = LoadedLoop{};  // the decoded copy is no longer needed
-  if (!loop->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
+  refusal = describeWavReadStatus(WavReadStatus::outOfMemory);
+  if (!loop->ok()) return LoadEnd::ended;
   LoopInstall& install = *loop;
+  auto late = std::make_shared<LoopInstall::LateOutcome>();
+  late->refusal = &fileRefusal;
+  late->count = &fileOutcomeCount;
+  install.tellLateOutcomeTo(late);
   std::unique_ptr<HandOver> handOver = std::move(loop);
-  // Not finished in time means placed: the loop goes in at the next audio block, with the beats
-  // fitted then, and "Bars" stored with it.
-  const bool finished = handOverAndWait(*this, handOver);
-  if (finished) keepSpareLoopBuffers(install.takeLeftOvers());
-  if (finished && install.current() != HandOver::done) return noteFileOutcome("the looper is busy");
-  if (finished) {  // tell the host and the editor what went in
-    std::vector<std::pair<int32_t, float>> told = {{kBars, install.barsValue()}};
-    if (install.keepsItsOwnTempo()) told.emplace_back(kLengthOfBeat, install.lengthOfBeatValue());
-    for (auto [index, value] : told) {
-      host.automate(index, value);
-      host.parameterChanged(index, value);
-    }
+  const auto again = [](const char* why) {
+    return why == LoopInstall::kRefusedForItsRate ? LoadEnd::readAgain : LoadEnd::ended;
+  };
+  if (!handOverAndWait(*this, handOver)) {
+    // Placed but not carried out yet: the loop goes in at a later audio block, with the beats
+    // fitted then and "Bars" stored with it. The second of the two to get here tells the outcome.
+    if (late->parties.fetch_add(1) == 0) return LoadEnd::toldByTheInstall;
+    refusal = late->result.load();
+    return again(refusal);
   }
-  return noteFileOutcome(nullptr);
+  keepSpareLoopBuffers(install.takeLeftOvers());
+  if (install.current() != HandOver::done) {
+    refusal = install.refusedForItsRate() ? LoopInstall::kRefusedForItsRate : "the looper is busy";
+    return again(refusal);
+  }
+  refusal = nullptr;
+  // Tell the host and the editor what went in.
+  std::vector<std::pair<int32_t, float>> told = {{kBars, install.barsValue()}};
+  if (install.keepsItsOwnTempo()) told.emplace_back(kLengthOfBeat, install.lengthOfBeatValue());
+  for (auto [index, value] : told) {
+    host.automate(index, value);
+    host.parameterChanged(index, value);
+  }
+  return LoadEnd::ended;
 }
 
 LoopBufferSet LooperProcessor::takeSpareLoopBuffers() {

@@ -62,21 +62,47 @@ LoopInstall::LoopInstall(uint32_t bufferLength, const std::vector<float>& left,
   buffers.writtenExtent = frames;
 }
 
-void LoopInstall::apply(LoopState& engine, FileTransfers&) { finish(swapIn(engine) ? done : refused); }
+namespace {
+
+// The reasons a load that went as far as the install can still be refused.
+constexpr const char* kRefusedAsIncomplete = "the loop could not be installed";
+
+}  // namespace
+
+void LoopInstall::end(const char* refusal) {
+  if (late) {
+    late->result.store(refusal);  // before the count: a loader that counts second reads it
+    // The loader gave up waiting first: the install tells the outcome (the loader no longer can).
+    if (late->parties.fetch_add(1) == 1) {
+      late->refusal->store(refusal);
+      late->count->fetch_add(1);
+    }
+  }
+  finish(refusal == nullptr ? done : refused);
+}
+
+void LoopInstall::apply(LoopState& engine, FileTransfers&) {
+  end(swapIn(engine) ? nullptr : refusal());
+}
+
+const char* LoopInstall::refusal() const {
+  return madeForAnotherRate ? kRefusedForItsRate : kRefusedAsIncomplete;
+}
 
 void LoopInstall::carryOut(LooperEngine& engine, FileTransfers&) {
-  if (!swapIn(engine)) return finish(refused);
+  if (!swapIn(engine)) return end(refusal());
   // Stored without running them through the engine again (that would recompute the loop length
   // from the rounded tempo). Following the host, the tempo is the host's already.
   engine.storeParam(kBars, barsValue());
   if (!followsHost) engine.storeParam(kLengthOfBeat, lengthOfBeatValue());
-  finish(done);
+  end(nullptr);
 }
 
 bool LoopInstall::swapIn(LoopState& engine) {
   // The buffers were sized for the engine's length when the file was read; a rate change since
   // makes them unfit.
-  if (!ok() || frames == 0 || engine.bufferLength != length) return false;
+  madeForAnotherRate = engine.bufferLength != length;
+  if (!ok() || frames == 0 || madeForAnotherRate) return false;
   buffers.swapWith(engine);
   // Following the host, the tempo is the host's (a tempo of the loop's own would make the next
   // block's follow recompute the loop's length from the beats).

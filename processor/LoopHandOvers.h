@@ -3,6 +3,7 @@
 // Each is built off the audio thread with every allocation already made.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +54,21 @@ class LoopInstall final : public HandOver {
   // Once finished: the buffers the engine gave back (or, refused, its own), to reuse.
   LoopBufferSet takeLeftOvers() { return std::move(buffers); }
 
+  // How a load ends where its loader stopped waiting before the install was carried out: the
+  // install tells the outcome itself, into the processor's record of file outcomes.
+  struct LateOutcome {
+    std::atomic<int> parties{0};  // the second of the loader and the install to arrive tells it
+    std::atomic<const char*>* refusal = nullptr;
+    std::atomic<uint32_t>* count = nullptr;
+    std::atomic<const char*> result{nullptr};
+  };
+  // [the loader, before handing over] Shares the record the late outcome goes to.
+  void tellLateOutcomeTo(std::shared_ptr<LateOutcome> outcome) { late = std::move(outcome); }
+  // True when the engine's buffers no longer had the length this was made for (a host's rate
+  // change came between the file's reading and its install): read it again at the new rate.
+  bool refusedForItsRate() const { return madeForAnotherRate; }
+  static constexpr const char* kRefusedForItsRate = "the sample rate changed during the load";
+
   LoopTempo fitted;  // the beats and tempo the loop went in with (once done)
   // The values of "Bars" and "Length of a beat" that say so.
   float barsValue() const;
@@ -64,8 +80,13 @@ class LoopInstall final : public HandOver {
   uint32_t frames;
   bool followsHost;
   LoopBufferSet buffers;
+  bool madeForAnotherRate = false;
+  std::shared_ptr<LateOutcome> late;
 
   bool swapIn(LoopState& engine);  // false when it cannot go in
+  const char* refusal() const;     // why it could not
+  // Finishes, telling the outcome first where the loader no longer waits. [the engine's owner]
+  void end(const char* refusal);
 };
 
 // The click sound: two arrays of its frames (none for an empty file), swapped with the engine's.

@@ -157,6 +157,9 @@ class LooperProcessor : private EngineHost {
   void storeWrite(int32_t index, float value);
   // Records how a load or save ended (null: it went through); returns whether it went through.
   bool noteFileOutcome(const char* refusal);
+  // One reading and install of a loop file (LoopFiles.cpp): how it ended, and why not (refusal).
+  enum class LoadEnd { ended, readAgain, toldByTheInstall };
+  LoadEnd installLoop(const char* path, const char*& refusal);
   // [any thread but the audio thread] The loop buffers kept from the last load, or none.
   LoopBufferSet takeSpareLoopBuffers();
   void keepSpareLoopBuffers(LoopBufferSet buffers);
@@ -215,4 +218,15 @@ class LooperProcessor : private EngineHost {
   std::atomic<uint32_t> currentBufferLength{0};
   std::atomic<uint32_t> skippedBlocks{0};
   std::atomic<uint64_t> blocksStarted{0};  // written by the thread that holds the engine for audio
+
+  // [engine owner] A closed loop's length where it was last set by anything but a rate change, and
+  // the length the last rate change left it: rate changes there and back (through any number of
+  // rates) bring it back to exactly the length it had (RateChange.cpp).
+  struct LoopLengthAnchor {
+    double anchorRate = 0.0, leftRate = 0.0;
+    uint32_t anchorFrames = 0, leftFrames = 0;
+    // The loop's length at `rate`, for a loop of `frames` frames at currentRate.
+    uint32_t lengthAt(double rate, double currentRate, uint32_t frames);
+  };
+  LoopLengthAnchor loopAnchor;
 };

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <string>
 #include <functional>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "files/RateConversion.h"
 #include "files/WavWriter.h"
 #include "plugin/LooperEffect.h"
+#include "processor/LoopHandOvers.h"
 #include "vst/VstAbi.h"
 
 namespace {
@@ -319,4 +322,112 @@ TEST(RateChange, APerformanceGoesOnWhereItWasAtTheNewRate) {
     // change, the converter rang there with steps of 0.05.
     EXPECT_LT(shape.largestStep, 0.035);
   }
+}
+
+// A loop of any length survives a rate change at exactly its length at the new rate: lengths of
+// every residue of the 160-frame pattern from 48 to 44.1 kHz, a one-bar loop at 128 BPM (90,000
+// frames at 48 kHz, 82,687.5 at 44.1 kHz), and a loop taken twice round seven rates, which comes
+// back to exactly the length it had.
+namespace {
+
+std::string loopFileOf(uint32_t frames, double rate) {
+  std::vector<float> tone(frames);
+  for (uint32_t i = 0; i < frames; ++i) tone[i] = 0.5f * float(std::sin(kTwoPi * 441.0 * i / rate));
+  const std::string path = testing::TempDir() + "rate-change-loop.wav";
+  EXPECT_TRUE(writeWav16(path.c_str(), tone.data(), tone.data(), frames, rate));
+  return path;
+}
+
+// Loads while the host has the looper suspended (no audio block would take the loop up).
+bool loadSuspended(LooperEffect& fx, const std::string& path) {
+  AEffect* effect = fx.getAeffect();
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  return fx.loadWav(path.c_str());
+}
+
+}  // namespace
+
+TEST(RateChange, ALoopOfAnyLengthIsKeptAtItsLengthAtTheNewRate) {
+  LooperEffect fx(hostCallback);
+  ASSERT_TRUE(fx.isComplete());
+  AEffect* effect = fx.getAeffect();
+  const LooperEngine& e = fx.processor().engineState();
+  std::vector<uint32_t> lengths = {90000};
+  for (uint32_t frames = 48000; frames < 48160; ++frames) lengths.push_back(frames);
+  for (uint32_t frames : lengths) {
+    SCOPED_TRACE(testing::Message() << frames << " frames");
+    changeRate(effect, 48000.0f);
+    ASSERT_TRUE(loadSuspended(fx, loopFileOf(frames, 48000.0)));
+    ASSERT_EQ(e.loopSize, frames);
+    changeRate(effect, 44100.0f);
+    ASSERT_EQ(e.sampleRate, 44100.0);
+    ASSERT_TRUE(e.loopRunning);
+    EXPECT_EQ(e.loopSize, convertedLength(frames, 48000.0, 44100.0));
+  }
+
+  changeRate(effect, 48000.0f);
+  ASSERT_TRUE(loadSuspended(fx, loopFileOf(90000, 48000.0)));
+  for (int round = 0; round < 2; ++round) {
+    for (float rate : {44100.0f, 88200.0f, 96000.0f, 22050.0f, 192000.0f, 32000.0f, 48000.0f}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", " << rate << " Hz");
+      changeRate(effect, rate);
+      ASSERT_EQ(e.sampleRate, rate);
+      ASSERT_TRUE(e.loopRunning);
+      EXPECT_EQ(e.loopSize, convertedLength(90000, 48000.0, rate));
+    }
+  }
+  EXPECT_EQ(e.loopSize, 90000u);
+}
+
+// Rates that are not whole numbers: there and back, the loop has the length it had, and every
+// frame, the seam's too, is the loop it was (the filter saw across the seam, not silence).
+TEST(RateChange, RatesThatAreNotWholeNumbersGoThereAndBackUnchanged) {
+  LooperEffect fx(hostCallback);
+  ASSERT_TRUE(fx.isComplete());
+  AEffect* effect = fx.getAeffect();
+  const LooperEngine& e = fx.processor().engineState();
+  changeRate(effect, 44100.5f);
+  ASSERT_TRUE(loadSuspended(fx, loopFileOf(88200, 44100.0)));
+  const std::vector<float> before(e.buffer[0], e.buffer[0] + e.loopSize);
+  changeRate(effect, 44099.5f);
+  ASSERT_EQ(e.loopSize, convertedLength(before.size(), 44100.5, 44099.5));
+  changeRate(effect, 44100.5f);
+  ASSERT_EQ(e.loopSize, before.size());
+  double worst = 0.0;
+  for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, double(std::abs(e.buffer[0][i] - before[i])));
+  EXPECT_LT(worst, 2e-3);
+}
+
+// A loop read for buffers of one rate that meets buffers of another (the host changed the rate
+// between the reading and the install) is refused, and says so: where its loader no longer waits,
+// the install tells the refusal itself. Read again, it goes in at the new rate.
+TEST(RateChange, ALoadThatMeetsARateChangeSaysSoOrGoesIn) {
+  LooperEffect fx(hostCallback);
+  ASSERT_TRUE(fx.isComplete());
+  AEffect* effect = fx.getAeffect();
+  LooperProcessor& processor = fx.processor();
+  const std::vector<float> loop(44100, 0.25f);
+  LoopInstall install(processor.bufferLength(), loop, loop, false);
+  ASSERT_TRUE(install.ok());
+  auto late = std::make_shared<LoopInstall::LateOutcome>();
+  std::atomic<const char*> refusal{nullptr};
+  std::atomic<uint32_t> outcomes{0};
+  late->refusal = &refusal;
+  late->count = &outcomes;
+  late->parties.fetch_add(1);  // the loader has stopped waiting
+  install.tellLateOutcomeTo(late);
+  changeRate(effect, 48000.0f);
+  {
+    EngineHold hold = processor.holdEngine();
+    ASSERT_TRUE(hold.owns());
+    install.carryOut(processor.engineState(), processor.fileTransfers);
+  }
+  EXPECT_EQ(install.current(), HandOver::refused);
+  EXPECT_TRUE(install.refusedForItsRate());
+  EXPECT_STREQ(refusal.load(), "the sample rate changed during the load");
+  EXPECT_EQ(outcomes.load(), 1u);
+
+  ASSERT_TRUE(loadSuspended(fx, loopFileOf(44100, 44100.0)));
+  EXPECT_EQ(processor.engineState().loopSize, 48000u);
+  EXPECT_EQ(processor.lastFileRefusal(), nullptr);
 }

@@ -3,7 +3,9 @@
 // rate load converted, and those that cannot load say why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -219,4 +221,73 @@ TEST(RateConversion, OurOwnConverterKeepsTonesAndFoldsNothingBack) {
     }
     EXPECT_LT(worst, c.worst);
   }
+}
+
+// Every length comes out at exactly its rounded length at the new rate, by either converter, for
+// lengths that cover every residue of the pattern in which output frames fall on input frames (160
+// input frames from 48 to 44.1 kHz; one length in 160 there has an exact length that ends in half
+// a frame). A steady level is still that level at the last frame: nothing was padded with silence.
+TEST(RateConversion, EveryLengthComesOutAtExactlyItsRoundedLength) {
+  struct Case {
+    double from, to;
+    size_t lengths, step;  // lengths 2000, 2000 + step, ... below 2000 + lengths
+    RateConverter converter;
+  } const cases[] = {
+      {48000, 44100, 160, 1, RateConverter::standard},  // every residue of the 160-frame pattern
+      {44100, 48000, 147, 1, RateConverter::standard},
+      {384000, 22050, 2560, 7, RateConverter::standard},  // a pattern of 2560 frames
+      {44100.5, 44099.5, 200, 9, RateConverter::standard},  // rates that are not whole numbers
+      {48000, 44100, 160, 1, RateConverter::windowedSinc},
+      {44100.5, 44099.5, 200, 9, RateConverter::windowedSinc},
+  };
+  for (const Case& c : cases) {
+    const bool sinc = c.converter == RateConverter::windowedSinc;
+    for (size_t frames = 2000; frames < 2000 + c.lengths; frames += c.step) {
+      SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << (sinc ? " (sinc)" : "") << ", "
+                                      << frames << " frames");
+      const std::vector<float> level(frames, 0.5f);
+      for (bool isLoop : {true, false}) {
+        RateConversionJob job;
+        job.from[0] = job.from[1] = level.data();
+        job.frames = frames;
+        job.fromRate = c.from;
+        job.toRate = c.to;
+        job.isLoop = isLoop;
+        job.intoFrames = convertedLength(frames, c.from, c.to);
+        std::vector<float> left(job.intoFrames + 1, -9.0f), right(job.intoFrames + 1, -9.0f);
+        job.into[0] = left.data();
+        job.into[1] = right.data();
+        ASSERT_EQ(convertRateInto(job, c.converter), RateConversionStatus::ok);
+        EXPECT_EQ(left.back(), -9.0f);  // nothing written past the length asked for
+        left.pop_back();
+        double worst = 0.0;
+        for (size_t n = 0; n < job.intoFrames; ++n) {
+          worst = std::max({worst, std::abs(left[n] - 0.5), std::abs(right[n] - 0.5)});
+        }
+        EXPECT_LT(worst, 1e-3);
+        if (!isLoop || sinc) continue;
+        StereoFrames out;
+        ASSERT_EQ(convertLoopRate(level.data(), level.data(), frames, c.from, c.to, out),
+                  RateConversionStatus::ok);
+        EXPECT_EQ(out.left.size(), job.intoFrames);
+      }
+    }
+  }
+}
+
+// A loop file at 48 kHz loads into a 44.1 kHz session whatever its length: a one-bar loop at 128
+// BPM (90,000 frames, 82,687.5 at 44.1 kHz) and lengths of every residue of the 160-frame pattern.
+TEST(LoopFileLoad, AFileOfAnyLengthLoadsAtTheSessionsRate) {
+  const std::string path = testing::TempDir() + "loop-any-length.wav";
+  std::vector<size_t> lengths = {90000};
+  for (size_t frames = 48000; frames < 48160; ++frames) lengths.push_back(frames);
+  for (size_t frames : lengths) {
+    SCOPED_TRACE(testing::Message() << frames << " frames");
+    const std::vector<float> tone = sine(frames, 0.5, 1000.0, 48000.0);
+    ASSERT_TRUE(writeWav16(path.c_str(), tone.data(), tone.data(), static_cast<uint32_t>(frames), 48000.0));
+    const LoadedLoop loop = loadLoopFile(path.c_str(), 44100.0, 441000);
+    ASSERT_TRUE(loop.ok()) << loop.refusal;
+    EXPECT_EQ(loop.frames(), convertedLength(frames, 48000.0, 44100.0));
+  }
+  std::remove(path.c_str());
 }
