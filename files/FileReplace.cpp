@@ -36,6 +36,11 @@ FileAccessStatus followLinks(const char* path, std::string& target) {
   }
 }
 
+FileAccessStatus flushed(int descriptor) {
+  return flushToDisk(descriptor) == 0 ? FileAccessStatus::ok
+                                      : statusFromErrno(errno, FileAccessStatus::writeFailed);
+}
+
 // The file the save writes before it is renamed over the target, held by this save from its
 // creation to its rename (or removal), so that no other save takes it for a left-over.
 class FileBeside {
@@ -89,14 +94,15 @@ FileAccessStatus FileBeside::create(const FileInfo* old) {
 
 FileAccessStatus FileBeside::fill(const uint8_t* bytes, size_t size) const {
   const FileAccessStatus status = writeAllBytes(descriptor, bytes, size);
-  if (status != FileAccessStatus::ok) return status;
-  return flushToDisk(descriptor) == 0 ? FileAccessStatus::ok
-                                      : statusFromErrno(errno, FileAccessStatus::writeFailed);
+  return status == FileAccessStatus::ok ? flushed(descriptor) : status;
 }
 
 FileAccessStatus FileBeside::placeOverTarget() {
-  if (!kOpenFilesCanMove && closeDescriptor(descriptor) != 0) return FileAccessStatus::writeFailed;
-  if (!kOpenFilesCanMove) descriptor = -1;
+  if (!kOpenFilesCanMove) {
+    const bool closed = closeDescriptor(descriptor) == 0;
+    descriptor = -1;
+    if (!closed) return FileAccessStatus::writeFailed;
+  }
   const FileAccessStatus status = renameOver(path, target);
   if (status != FileAccessStatus::ok) return status;
   made = false;
@@ -128,11 +134,6 @@ bool readFromStart(int descriptor, std::vector<uint8_t>& bytes) {
 FileAccessStatus writeFromStart(int descriptor, const uint8_t* bytes, size_t size) {
   if (!seekToStart(descriptor)) return FileAccessStatus::writeFailed;
   return writeAllBytes(descriptor, bytes, size);
-}
-
-FileAccessStatus flushed(int descriptor) {
-  return flushToDisk(descriptor) == 0 ? FileAccessStatus::ok
-                                      : statusFromErrno(errno, FileAccessStatus::writeFailed);
 }
 
 // The open file rewritten: the old bytes that the new ones cover are kept in memory first, and put
