@@ -59,7 +59,6 @@ std::string formatDebugDump(const char* label, const DebugFields* fields, const 
   appendFormatted(out, "  loopRunning = %i \n", static_cast<int>(f.loopRunning));
   appendFormatted(out, "  isRecording = %i \n", static_cast<int>(f.isRecording));
   appendFormatted(out, "  recordWaiting = %i \n", static_cast<int>(f.recordWaiting));
-  appendFormatted(out, "  fileRefusal = %s \n", f.fileRefusal ? f.fileRefusal : "none");
   appendFormatted(out, "  resetWaiting = %i \n \n", static_cast<int>(f.resetWaiting));
   return out;
 }

@@ -25,7 +25,6 @@ struct DebugFields {
   int32_t isRecording = 0;
   int32_t recordWaiting = 0;
   int32_t resetWaiting = 0;
-  const char* fileRefusal = nullptr;  // why the last load or save of a loop was refused, if it was
 };
 
 

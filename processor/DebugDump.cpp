@@ -22,7 +22,6 @@ void LooperProcessor::debugDump(char* text, size_t textSize, int32_t labelOnly) 
   std::unique_ptr<HandOver> handOver = std::move(capture);
   if (!handOverAndWait(*this, handOver) || taken.current() != HandOver::done) return;
 
-  taken.fields.fileRefusal = lastFileRefusal();
   const std::string labelCopy = label;  // the label is printed as it was before the mode text
   char modeText[kParameterTextLength + 1] = {};
   getParameterDisplay(kRecordMode, modeText);

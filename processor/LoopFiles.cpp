@@ -132,8 +132,8 @@ void LooperProcessor::keepSpareLoopBuffers(LoopBufferSet buffers) {
 }
 
 bool LooperProcessor::saveLoop(const char* path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  if (onAudioThread()) return false;  // never on the audio thread
+  if (path == nullptr || path[0] == '\0') return noteFileOutcome("no file name given");
+  if (onAudioThread()) return noteFileOutcome("cannot save on the audio thread");
   fileTransfers.retire(nullptr);
   uint32_t room = std::min(status.loopSize.load(), bufferLength());
   // A copy can be refused when the loop grew since its room was chosen or another copy is still
@@ -148,7 +148,7 @@ bool LooperProcessor::saveLoop(const char* path) {
     if (!handOverAndWait(*this, handOver)) {
       return noteFileOutcome("the looper is busy");
     }
-    const char* refusal = copy.refusal;
+    const char* refusal = nullptr;
     if (copy.current() == HandOver::done) {
       const LoopBufferSet& copied = copy.room;
       const WavWriteResult written =

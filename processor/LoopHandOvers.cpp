@@ -177,17 +177,8 @@ void LoopSnapshot::apply(LoopState& engine, FileTransfers& transfers) {
     refusedAsBusy = true;
     return finish(refused);
   }
-  // While the first take is open the loop has no length yet (its buffers hold the take so far and
-  // whatever an earlier loop left); after a reset they hold only the loop that was thrown away.
-  // Neither is a loop the musician hears, so neither is saved.
-  if (engine.firstPass && (engine.isRecording || engine.loopRunning)) {
-    refusal = "first take still open";
-    return finish(refused);
-  }
-  if (!engine.loopRunning) {
-    refusal = "no loop to save";
-    return finish(refused);
-  }
+  // Whatever the looper is doing (no loop yet, a reset, the first take still open), a save writes
+  // the loop's length: the loop buffer and the pending take, as they stand.
   const uint32_t size = std::min(engine.loopSize, engine.bufferLength);
   if (!ok() || size > capacity) {
     neededFrames = size;

@@ -110,7 +110,8 @@ class BeatSampleInstall final : public HandOver {
 // the way the head goes, faster than the head: every sample is copied before the head rewrites it,
 // and the part behind the head, copied last, is not reached again before the copy ends. So the
 // copy is the loop of one moment while the audio goes on, unless the head jumps (a restart, the
-// host's position lock) within the fraction of a second the copy takes.
+// host's position lock) within the fraction of a second the copy takes. It is taken in every state
+// of the looper: with no loop playing it holds what the buffers hold over the loop's length.
 class LoopSnapshot final : public HandOver {
  public:
   // Room for `capacity` frames or more: `spare` where it holds as many (buffers the engine gave
@@ -124,7 +125,6 @@ class LoopSnapshot final : public HandOver {
   uint32_t capacity;
   uint32_t frames = 0;          // the loop length when the copy began
   uint32_t neededFrames = 0;    // set when refused for lack of room
-  const char* refusal = nullptr;  // set when there is nothing a musician would call a loop
   bool refusedAsBusy = false;   // another copy was in progress
   double sampleRate = 0.0;
   // The copy's room, `capacity` frames of loop and take each, every page present: the audio

@@ -1,5 +1,5 @@
 // The editor's note on loop files: a refused load or save shows its reason on the background, in
-// pixels a musician sees, and a later load that goes through takes the note away again.
+// pixels a musician sees, and a later load or save that goes through takes the note away again.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,7 +38,7 @@ class FileRefusalNote : public EditorTest {
   }
 };
 
-TEST_F(FileRefusalNote, ShowsWhyALoadOrSaveWasRefusedUntilALoadGoesThrough) {
+TEST_F(FileRefusalNote, ShowsWhyALoadOrSaveWasRefusedUntilOneGoesThrough) {
   open();
   const PixelBuffer before = painted();
   const CRect note = c().fileRefusalNote->getViewSize();
@@ -56,11 +56,17 @@ TEST_F(FileRefusalNote, ShowsWhyALoadOrSaveWasRefusedUntilALoadGoesThrough) {
   EXPECT_STREQ(c().fileRefusalNote->getText(), "");
   EXPECT_EQ(differences(before, loaded, note).first, 0) << "the strip is bare background again";
 
-  // A save with no loop to write is refused too; the note says so.
+  // A save that cannot be made says why too: here a name longer than any file system takes.
+  const std::string tooLong = testing::TempDir() + std::string(256, 'n') + ".wav";
+  ASSERT_FALSE(fx.writeWav(tooLong.c_str()));
+  EXPECT_EQ(differences(loaded, painted(), note).second, 0) << "painted on the note alone";
+  EXPECT_STREQ(c().fileRefusalNote->getText(), "file name too long");
+
+  // A save with no loop playing goes through (it writes the loop's length) and clears the note.
   fx.processor().resetLoop(0);
-  ASSERT_FALSE(fx.writeWav((testing::TempDir() + "refusal-nothing.wav").c_str()));
+  ASSERT_TRUE(fx.writeWav((testing::TempDir() + "refusal-no-loop.wav").c_str()));
   painted();
-  EXPECT_STREQ(c().fileRefusalNote->getText(), "no loop to save");
+  EXPECT_STREQ(c().fileRefusalNote->getText(), "");
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ TEST(DebugDump, LinesNameEveryFieldExactly) {
             "  loopRunning = 1 \n"
             "  isRecording = 0 \n"
             "  recordWaiting = 4 \n"
-            "  fileRefusal = none \n"
             "  resetWaiting = 0 \n \n");
   EXPECT_EQ(formatDebugDump("only the label", nullptr, nullptr), "only the label");
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,28 +92,42 @@ TEST_F(FileAccess, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
 }
 
 // A write that fails half way (here: a file-size limit, the way a full disk fails a write) must
-// leave the old loop exactly as it was and take its own unfinished file away. The limit is set in
-// a child process, so the test program itself is not limited; the child reports the status.
+// leave the old loop exactly as it was and take its own unfinished file away, whether the save
+// goes through a new file beside it or (for a hard-linked file) rewrites it in place. The limit is
+// set in a child process, so the test program itself is not limited; the child reports the status.
 TEST_F(FileAccess, AWriteThatFailsHalfWayLeavesTheOldFileIntactAndNothingBeside) {
   const std::string loop = path("loop.wav");
   const std::string old(10000, 'o');
-  putFile(loop, old);
   const std::string bigger(1 << 20, 'n');
-
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the process
-    const rlimit limit{64 * 1024, 64 * 1024};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
-    _exit(static_cast<int>(replace(loop, bigger)));
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "hard-linked, rewritten in place" : "a new file beside it");
+    putFile(loop, old);
+    std::vector<std::string> names = {"loop.wav"};
+    if (hardLinked) {
+      ASSERT_EQ(link(loop.c_str(), path("other.wav").c_str()), 0);
+      names.push_back("other.wav");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the process
+      const rlimit limit{64 * 1024, 64 * 1024};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+      _exit(static_cast<int>(replace(loop, bigger)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<FileAccessStatus>(WEXITSTATUS(status)), FileAccessStatus::fileTooLarge);
+    EXPECT_EQ(contentsOf(loop), old);
+    if (hardLinked) {
+      EXPECT_EQ(contentsOf(path("other.wav")), old);
+    }
+    std::vector<std::string> found = namesInFolder();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, names);
+    for (const std::string& name : names) fs::remove(path(name.c_str()));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(static_cast<FileAccessStatus>(WEXITSTATUS(status)), FileAccessStatus::fileTooLarge);
-  EXPECT_EQ(contentsOf(loop), old);
-  EXPECT_EQ(namesInFolder(), std::vector<std::string>{"loop.wav"});
 }
 
 // A device that is always full gives the errors a full disk gives.

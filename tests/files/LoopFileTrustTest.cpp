@@ -1,9 +1,11 @@
 // Loops on disk through the effect, as a musician meets them: a loop loaded while following the
-// host keeps its length, a file at another rate plays at its pitch, a save with nothing a musician
-// would call a loop is refused, and every refusal says why (to the editor and the debug dump).
+// host keeps its length, a file at another rate plays at its pitch, a save with no loop playing
+// writes the loop's length, and every refusal says why to the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -60,51 +62,59 @@ TEST_F(LoopFileTrust, AFileMadeAtAnotherRateLoadsAtTheSessionsRate) {
   EXPECT_NEAR(engine().buffer[0][44100], 0.25f, 1e-3);
 }
 
-// After a reset, or while the first take is open, the buffers hold no loop anyone hears: a save
-// writes nothing (an existing file stays) and says why; once a loop plays, it is saved.
-TEST_F(LoopFileTrust, ASaveWithoutALoopIsRefusedWithItsReason) {
+// With no loop playing (a fresh instance, the first take still open, after a reset) a save writes
+// the loop's length all the same: the loop and the pending take as they stand, here silence, then
+// the take so far.
+TEST_F(LoopFileTrust, ASaveWithoutALoopWritesTheLoopsLength) {
   const std::string target = testing::TempDir() + "trust-saved.wav";
-  std::ofstream(target) << "an earlier loop";
-  const auto contents = [&] {
+  std::remove(target.c_str());
+  const auto savedSamples = [&] {
     std::ifstream in(target, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.size(), 44u + 4u * engine().loopSize);
+    std::vector<int16_t> samples((bytes.size() - std::min<size_t>(bytes.size(), 44)) / 2);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    return samples;
+  };
+  const auto count = [](const std::vector<int16_t>& samples, int16_t value) {
+    return std::count(samples.begin(), samples.end(), value);
   };
 
-  EXPECT_FALSE(fx.writeWav(target.c_str()));  // nothing recorded yet
-  EXPECT_STREQ(fx.processor().lastFileRefusal(), "no loop to save");
+  ASSERT_TRUE(fx.writeWav(target.c_str())) << fx.processor().lastFileRefusal();  // nothing recorded yet
+  EXPECT_EQ(fx.processor().lastFileRefusal(), nullptr);
+  const std::vector<int16_t> fresh = savedSamples();
+  EXPECT_EQ(count(fresh, 0), static_cast<long>(fresh.size())) << "silence";
 
   for (int block = 0; block < 20; ++block) audio.run(512);  // past the press's debounce
   fx.setParameter(kRecord, 1.0f);  // the first take starts
   for (int block = 0; block < 20; ++block) audio.run(512, 0.5f);
   ASSERT_EQ(engine().isRecording, 1);
   fx.suspend();
-  EXPECT_FALSE(fx.writeWav(target.c_str()));
-  EXPECT_STREQ(fx.processor().lastFileRefusal(), "first take still open");
-  EXPECT_EQ(contents(), "an earlier loop");
-
-  ASSERT_TRUE(fx.loadWav(loopFile("played", 44100, 44100.0).c_str()));
-  EXPECT_TRUE(fx.writeWav(target.c_str()));
-  EXPECT_EQ(fx.processor().lastFileRefusal(), nullptr);
-  EXPECT_EQ(contents().size(), 44u + 4u * 44100u);
+  ASSERT_TRUE(fx.writeWav(target.c_str())) << fx.processor().lastFileRefusal();
+  EXPECT_GT(count(savedSamples(), 16384), 2 * 19 * 512) << "the take so far";
 
   fx.processor().resetLoop(1);
-  EXPECT_FALSE(fx.writeWav(target.c_str()));
-  EXPECT_STREQ(fx.processor().lastFileRefusal(), "no loop to save");
-  EXPECT_EQ(contents().size(), 44u + 4u * 44100u);
+  ASSERT_TRUE(fx.writeWav(target.c_str())) << fx.processor().lastFileRefusal();
+  savedSamples();
 }
 
-TEST_F(LoopFileTrust, TheDebugDumpRecordsWhyTheLastFileWasRefused) {
+// A refused load is kept with its reason for the editor's note (tests/editor/FileRefusalTest.cpp);
+// the debug dump keeps to the engine's own lines and names no file.
+TEST_F(LoopFileTrust, ARefusalIsKeptForTheEditorAndTheDebugDumpKeepsToItsLines) {
   const std::string text = testing::TempDir() + "trust-text.wav";
   std::ofstream(text) << "not audio at all";
   const uint32_t outcomes = fx.processor().fileOutcomes();
   EXPECT_FALSE(fx.loadWav(text.c_str()));
   EXPECT_EQ(fx.processor().fileOutcomes(), outcomes + 1);
+  EXPECT_STREQ(fx.processor().lastFileRefusal(), "not a WAV file");
   const std::string dumpPath = debugDumpPath(fx.processor().debugFileNumber());
   std::remove(dumpPath.c_str());
   char label[64] = "after a load: ";
   fx.debugDump(label, sizeof label, 0);
   std::ifstream in(dumpPath);
   const std::string dump{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_NE(dump.find("  fileRefusal = not a WAV file \n"), std::string::npos) << dump;
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 21) << dump;  // 20 fields and the blank line
+  EXPECT_EQ(dump.find("not a WAV file"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  recordWaiting = 0 \n  resetWaiting = 0 \n \n"), std::string::npos) << dump;
   std::remove(dumpPath.c_str());
 }
