@@ -79,17 +79,27 @@ bool LooperProcessor::enterAudioThread() {
 
 void LooperProcessor::leaveAudioThread() { ownership.releaseFromAudio(); }
 
+namespace {
+
+void writeSilence(float** outputs, int32_t sampleFrames) {
+  if (!outputs || sampleFrames <= 0) return;
+  for (int32_t channel = 0; channel < 3; ++channel) {
+    if (outputs[channel]) std::memset(outputs[channel], 0, sizeof(float) * size_t(sampleFrames));
+  }
+}
+
+}  // namespace
+
 template <class Pass>
 void LooperProcessor::runAudio(Pass pass, float** outputs, int32_t sampleFrames, bool replacing) {
   if (!enterAudioThread()) {
     // The engine is another thread's for now: silence rather than a block on changing buffers.
-    if (replacing && outputs && sampleFrames > 0) {
-      for (int32_t channel = 0; channel < 3; ++channel) {
-        if (outputs[channel]) std::memset(outputs[channel], 0, sizeof(float) * size_t(sampleFrames));
-      }
-    }
+    if (replacing) writeSilence(outputs, sampleFrames);
     return;
   }
+  // A looper left without buffers (memory ran out in a rate change) gives silence, never whatever
+  // the host's outputs held.
+  if (!complete && replacing) writeSilence(outputs, sampleFrames);
   if (complete) {
     // A loop copy for saving, slice by slice.
     if (fileTransfers.copying) fileTransfers.continueSnapshot(engine, host.maximumBlockSize());
