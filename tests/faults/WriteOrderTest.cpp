@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "processor/LooperProcessor.h"
+#include "support/QuietProcessorHost.h"
 
 namespace {
 
-class QuietHost : public ProcessorHost {
- public:
-  const TimeLine* hostTimeLine() override { return nullptr; }
-  void publishTimeLine(const TimeLine&) override {}
-  void sendMidi(const MidiMessage&) override {}
-  void automate(int32_t, float) override {}
-  void parameterChanged(int32_t, float) override {}
-  int32_t maximumBlockSize() override { return kBlock; }
-  static constexpr int32_t kBlock = 500;
-};
+using QuietHost = QuietProcessorHost<500>;
 
 struct Write {
   int32_t index;

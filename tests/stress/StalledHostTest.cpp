@@ -17,6 +17,7 @@
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
 #include "processor/LooperProcessor.h"
+#include "support/QuietProcessorHost.h"
 
 namespace {
 
@@ -24,16 +25,7 @@ constexpr uint32_t kLoopFrames = 30000;
 constexpr int kWrites = 5000;
 constexpr int kLoadAt = kWrites / 2;
 
-class QuietHost : public ProcessorHost {
- public:
-  const TimeLine* hostTimeLine() override { return nullptr; }
-  void publishTimeLine(const TimeLine&) override {}
-  void sendMidi(const MidiMessage&) override {}
-  void automate(int32_t, float) override {}
-  void parameterChanged(int32_t, float) override {}
-  int32_t maximumBlockSize() override { return kBlock; }
-  static constexpr int32_t kBlock = 256;
-};
+using QuietHost = QuietProcessorHost<256>;
 
 struct StalledHost : ::testing::Test {
   QuietHost host;
