@@ -29,10 +29,10 @@ class AudioStallWatch {
   }
 
   // How long a stall takes to notice: four of the host's largest blocks (1024 frames when it does
-  // not say), at least 20 ms and at most half a second.
+  // not say), at least 20 ms and at most two seconds (a block size no host uses).
   static std::chrono::nanoseconds quietTimeFor(int32_t maximumBlockFrames, double sampleRate) {
     const double frames = maximumBlockFrames > 0 ? maximumBlockFrames : 1024.0;
-    const double seconds = std::clamp(4.0 * frames / std::max(sampleRate, 1.0), 0.02, 0.5);
+    const double seconds = std::clamp(4.0 * frames / std::max(sampleRate, 1.0), 0.02, 2.0);
     return std::chrono::nanoseconds(static_cast<int64_t>(seconds * 1e9));
   }
 

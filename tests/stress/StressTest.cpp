@@ -149,8 +149,12 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
         if (!std::isfinite(channel[static_cast<size_t>(i)])) ++result.notFinite;
     ++result.blocks;
     result.samples += static_cast<uint64_t>(frames);
-    // The engine state belongs to this thread: reading it here races with nothing.
-    if (result.fault.empty()) result.fault = loopStateFault(fx.processor().engineState(), false);
+    // Between blocks another thread may hold the engine (a writer that took a slow block for a
+    // stalled host carries out the waiting changes itself): the state is read holding it.
+    if (result.fault.empty()) {
+      EngineHold hold = fx.processor().holdEngine();
+      if (hold.owns()) result.fault = loopStateFault(fx.processor().engineState(), false);
+    }
   }
 }
 
