@@ -147,6 +147,10 @@ bool LooperEditor::open(void* parentWindow) {
   frame = new CFrame(CRect(0, 0, kWidth, kHeight), parentWindow, this);
   frame->setBackground(background);
   background->forget();
+  if (parentWindow && !frame->getPlatformWindow()) {  // the host's window refused ours
+    close();
+    return false;
+  }
   {
     std::lock_guard<std::recursive_mutex> guard(frame->paintLock());
     createControls();

@@ -135,11 +135,13 @@ WavReadStatus parseFormat(const uint8_t* body, uint32_t size, SampleLayout& layo
   return WavReadStatus::ok;
 }
 
-// Float samples may hold anything: non-finite values become silence, the rest stay within -1..1
-// like every integer format.
+// Float samples may hold anything. Non-finite values become silence; the rest keep their value,
+// also above full scale (a loop whose overdubs piled up, kept by a host's session), as far as
+// kFloatSampleLimit: a bound no music reaches, which keeps the looper's sums finite.
+constexpr double kFloatSampleLimit = 32768.0;
 float limitFloat(double value) {
-  if (std::isnan(value)) return 0.0f;
-  return static_cast<float>(std::clamp(value, -1.0, 1.0));
+  if (!std::isfinite(value)) return 0.0f;
+  return static_cast<float>(std::clamp(value, -kFloatSampleLimit, kFloatSampleLimit));
 }
 
 float decodeSample(const uint8_t* p, SampleKind kind) {

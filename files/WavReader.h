@@ -5,7 +5,8 @@
 // plainly why it will not. Accepted sample formats:
 //   integer PCM of 8 (unsigned), 16, 24 or 32 bits, and IEEE float of 32 or 64 bits, plain or in
 //   the extensible format record. Integers are scaled by their full range (16-bit s -> s / 32768);
-//   float samples that are not finite become 0 and the rest are limited to -1..1.
+//   float samples that are not finite become 0 and the rest keep their value (louder than full
+//   scale too), bit for bit, within +-32768.
 // Channels: a mono file gives the same samples on both sides; with more than two channels the
 // first two are left and right and the others are ignored.
 // A data chunk shorter than its size field is read as far as it really goes (whole frames only).

@@ -1,4 +1,6 @@
-// Writing a loop as a 16-bit stereo PCM WAV file with the canonical 44-byte header.
+// Writing a loop as a stereo WAV file with the canonical 44-byte header: 16-bit PCM, the format a
+// person's saved loops have, or 32-bit float, which keeps every sample as the looper holds it (a
+// host's session: bit for bit, and louder than full scale where overdubs piled up).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,11 @@ int16_t toPcm16(double value);
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
                                  double sampleRate);
 
+// [any thread but the audio thread] The same image with 32-bit IEEE float samples (format tag 3):
+// each the sum rounded to float once, nothing limited (a NaN stays NaN).
+std::vector<uint8_t> encodeWavFloat(SavedChannel left, SavedChannel right, uint32_t frames,
+                                    double sampleRate);
+
 enum class WavWriteStatus {
   ok,
   tooLong,     // more frames than the header's 32-bit sizes can describe
@@ -46,5 +53,7 @@ struct WavWriteResult {
 // written file stays behind to be loaded as a damaged loop.
 WavWriteResult writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
                           double sampleRate);
+WavWriteResult writeWavFloat(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,
+                             double sampleRate);
 WavWriteResult writeWav16(const char* path, const float* left, const float* right, uint32_t frames,
                           double sampleRate);

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "lv2/BoundedAtoms.h"
 #include "lv2/PortMapping.h"
+#include "lv2/SessionLoop.h"
 
 namespace {
 
@@ -30,13 +33,18 @@ int32_t maximumBlockOf(const LV2_Options_Option* options, const LV2_URID_Map* ma
   return 0;
 }
 
-// A number atom of any of the kinds hosts use for time:Position fields.
+// A number atom of any of the kinds hosts use for time:Position fields, with a body that holds it.
 bool numberOf(const LV2_Atom* atom, const LooperUris& uris, double& out) {
+  using boundedatom::hasBody;
   if (!atom) return false;
-  if (atom->type == uris.atomFloat) out = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
-  else if (atom->type == uris.atomDouble) out = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
-  else if (atom->type == uris.atomInt) out = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
-  else if (atom->type == uris.atomLong) out = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+  if (atom->type == uris.atomFloat && hasBody(atom, sizeof(float)))
+    out = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
+  else if (atom->type == uris.atomDouble && hasBody(atom, sizeof(double)))
+    out = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
+  else if (atom->type == uris.atomInt && hasBody(atom, sizeof(int32_t)))
+    out = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
+  else if (atom->type == uris.atomLong && hasBody(atom, sizeof(int64_t)))
+    out = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
   else return false;
   return std::isfinite(out);
 }
@@ -127,11 +135,11 @@ void Lv2Looper::run(uint32_t frames) {
   if (adoptPortsAtNextRun) adoptPortValues();
   else takePortWrites();
   if (controlIn) {
-    LV2_ATOM_SEQUENCE_FOREACH(controlIn, event) {
-      auto at = static_cast<uint32_t>(std::clamp<int64_t>(event->time.frames, blockOffset, frames));
+    boundedatom::forEachEvent(*controlIn, [&](const LV2_Atom_Event& event) {
+      auto at = static_cast<uint32_t>(std::clamp<int64_t>(event.time.frames, blockOffset, frames));
       processAudio(blockOffset, at);
-      takeEvent(*event);
-    }
+      takeEvent(event);
+    });
   }
   processAudio(blockOffset, frames);
   writeReadOuts();
@@ -198,20 +206,25 @@ void Lv2Looper::takeEvent(const LV2_Atom_Event& event) {
     processor->receiveMidi(&message, 1);
     return;
   }
-  if (body.type != uris.atomObject && body.type != uris.atomBlank) return;
-  const auto& object = reinterpret_cast<const LV2_Atom_Object&>(body);
-  if (object.body.otype == uris.timePosition) takePosition(object);
-  else if (object.body.otype == uris.patchSet) takeFileRequest(object);
-  else if (object.body.otype == uris.patchGet) fileOutcomeAsked = true;  // a UI opened after it
+  const LV2_Atom_Object* object = boundedatom::asObject(&body, uris.atomObject, uris.atomBlank);
+  if (!object) return;
+  if (object->body.otype == uris.timePosition) takePosition(*object);
+  else if (object->body.otype == uris.patchSet) takeFileRequest(*object);
+  else if (object->body.otype == uris.patchGet) fileOutcomeAsked = true;  // a UI opened after it
 }
 
 // The fields a time:Position leaves out keep what an earlier one said.
 void Lv2Looper::takePosition(const LV2_Atom_Object& object) {
   const LV2_Atom *frame = nullptr, *speed = nullptr, *bar = nullptr, *barBeat = nullptr, *beat = nullptr,
                  *beatUnit = nullptr, *beatsPerBar = nullptr, *tempo = nullptr;
-  lv2_atom_object_get(&object, uris.timeFrame, &frame, uris.timeSpeed, &speed, uris.timeBar, &bar, uris.timeBarBeat,
-                      &barBeat, uris.timeBeat, &beat, uris.timeBeatUnit, &beatUnit, uris.timeBeatsPerBar,
-                      &beatsPerBar, uris.timeBeatsPerMinute, &tempo, 0);
+  boundedatom::objectGet(object, {{uris.timeFrame, &frame},
+                                  {uris.timeSpeed, &speed},
+                                  {uris.timeBar, &bar},
+                                  {uris.timeBarBeat, &barBeat},
+                                  {uris.timeBeat, &beat},
+                                  {uris.timeBeatUnit, &beatUnit},
+                                  {uris.timeBeatsPerBar, &beatsPerBar},
+                                  {uris.timeBeatsPerMinute, &tempo}});
   HostPosition& p = position;
   // Where the host stood until now, carried to this sample, so that a partial update keeps it.
   TimeLine before = p.at(samplesRun, sampleRate);
@@ -242,8 +255,10 @@ void Lv2Looper::takePosition(const LV2_Atom_Object& object) {
 
 void Lv2Looper::takeFileRequest(const LV2_Atom_Object& object) {
   const LV2_Atom *property = nullptr, *value = nullptr;
-  lv2_atom_object_get(&object, uris.patchProperty, &property, uris.patchValue, &value, 0);
-  if (!schedule || !property || property->type != uris.atomUrid || !value || value->type != uris.atomPath) return;
+  boundedatom::objectGet(object, {{uris.patchProperty, &property}, {uris.patchValue, &value}});
+  if (!schedule || !property || property->type != uris.atomUrid || !boundedatom::hasBody(property, sizeof(LV2_URID)))
+    return;
+  if (!value || value->type != uris.atomPath) return;
   LV2_URID which = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
   if (which != uris.loadLoop && which != uris.saveLoop) return;
   if (value->size == 0 || value->size > kMaxPath) return;
@@ -265,10 +280,9 @@ void Lv2Looper::writeReadOuts() {
 // opened since asked for it: the UI is told why it was refused, or "" when it went through, as a
 // patch:Set at the block's start. A notify buffer without room for it tells it at a later run.
 void Lv2Looper::tellFileOutcome() {
-  const uint32_t outcomes = processor->fileOutcomes();
+  const uint32_t outcomes = processor->fileOutcomes() + restoreNotes;
   if (!notifyOpen || (outcomes == fileOutcomesTold && !fileOutcomeAsked)) return;
-  const char* refusal = processor->lastFileRefusal();
-  const char* text = refusal ? refusal : "";
+  const char* text = fileNote();
   const auto length = static_cast<uint32_t>(std::strlen(text));
   const uint32_t room = 128 + length;  // the event, the object and its two properties, padded
   if (forge.size - forge.offset < room) return;
@@ -282,6 +296,14 @@ void Lv2Looper::tellFileOutcome() {
   lv2_atom_forge_pop(&forge, &object);
   fileOutcomesTold = outcomes;
   fileOutcomeAsked = false;
+}
+
+// The session's lost loop while no load or save has ended since; else the processor's last
+// refusal, or "" when that load or save went through.
+const char* Lv2Looper::fileNote() const {
+  if (restoreNote[0] && processor->fileOutcomes() == outcomesAtRestoreNote) return restoreNote;
+  const char* refusal = processor->lastFileRefusal();
+  return refusal ? refusal : "";
 }
 
 const TimeLine* Lv2Looper::hostTimeLine() {
@@ -330,17 +352,20 @@ LV2_State_Status Lv2Looper::save(LV2_State_Store_Function store, LV2_State_Handl
   const auto* makePath = static_cast<const LV2_State_Make_Path*>(feature(features, LV2_STATE__makePath));
   const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
   const auto* freePath = static_cast<const LV2_State_Free_Path*>(feature(features, LV2_STATE__freePath));
-  if (!processor->status.loopRunning.load() || !makePath || !mapPath) return LV2_STATE_SUCCESS;
+  if (!processor->status.loopRunning.load()) return LV2_STATE_SUCCESS;
+  if (!makePath || !mapPath) {  // a preset, say: the values alone
+    lv2_log_warning(&logger, "Curly Tapir: the loop is not kept: the host gives no state:makePath and mapPath\n");
+    return LV2_STATE_SUCCESS;
+  }
   char* file = makePath->path(makePath->handle, "loop.wav");
   if (!file) return LV2_STATE_ERR_NO_SPACE;
   LV2_State_Status status = LV2_STATE_ERR_UNKNOWN;
-  if (processor->saveLoop(file)) {
-    char* abstract = mapPath->abstract_path(mapPath->handle, file);
-    if (abstract) {
-      status = store(handle, uris.stateLoop, abstract, std::strlen(abstract) + 1, uris.atomPath,
-                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
-      freePath ? freePath->free_path(freePath->handle, abstract) : std::free(abstract);
-    }
+  if (const char* refusal = sessionloop::save(*processor, file)) {
+    lv2_log_error(&logger, "Curly Tapir: the loop could not be kept in the session (%s): %s\n", file, refusal);
+  } else if (char* abstract = mapPath->abstract_path(mapPath->handle, file)) {
+    status = store(handle, uris.stateLoop, abstract, std::strlen(abstract) + 1, uris.atomPath,
+                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    freePath ? freePath->free_path(freePath->handle, abstract) : std::free(abstract);
   }
   freePath ? freePath->free_path(freePath->handle, file) : std::free(file);
   return status;
@@ -348,6 +373,7 @@ LV2_State_Status Lv2Looper::save(LV2_State_Store_Function store, LV2_State_Handl
 
 LV2_State_Status Lv2Looper::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                                     const LV2_Feature* const* features) {
+  restoreNote[0] = '\0';
   size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* values = retrieve(handle, uris.stateValues, &size, &type, &flags);
@@ -361,16 +387,31 @@ LV2_State_Status Lv2Looper::restore(LV2_State_Retrieve_Function retrieve, LV2_St
       adoptPortsAtNextRun = true;
     }
   }
-  const char* loop = static_cast<const char*>(retrieve(handle, uris.stateLoop, &size, &type, &flags));
+  const void* loop = retrieve(handle, uris.stateLoop, &size, &type, &flags);
+  if (!loop) return LV2_STATE_SUCCESS;  // saved with no loop
+  const char* saved = type == uris.atomPath ? sessionloop::pathOf(loop, size) : nullptr;
+  if (!saved) return loopNotRestored("(a damaged entry)", "damaged entry");
   const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
   const auto* freePath = static_cast<const LV2_State_Free_Path*>(feature(features, LV2_STATE__freePath));
-  if (loop && type == uris.atomPath && size > 0 && loop[size - 1] == '\0') {
-    char* file = mapPath ? mapPath->absolute_path(mapPath->handle, loop) : nullptr;
-    bool loaded = loadLoopWhileStopped(file ? file : loop);
-    if (file) freePath ? freePath->free_path(freePath->handle, file) : std::free(file);
-    if (!loaded) return LV2_STATE_ERR_UNKNOWN;
+  char* file = mapPath ? mapPath->absolute_path(mapPath->handle, saved) : nullptr;
+  const bool loaded = loadLoopWhileStopped(file ? file : saved);
+  LV2_State_Status status = LV2_STATE_SUCCESS;
+  if (!loaded) {
+    const char* refusal = processor->lastFileRefusal();
+    status = loopNotRestored(file ? file : saved, refusal ? refusal : "the looper is busy");
   }
-  return LV2_STATE_SUCCESS;
+  if (file) freePath ? freePath->free_path(freePath->handle, file) : std::free(file);
+  return status;
+}
+
+// The host's log says which file and why; the editor's note says it in short until a load or
+// save of a loop ends (tellFileOutcome).
+LV2_State_Status Lv2Looper::loopNotRestored(const char* file, const char* reason) {
+  lv2_log_error(&logger, "Curly Tapir: the session's loop could not be restored from %s: %s\n", file, reason);
+  std::snprintf(restoreNote, sizeof restoreNote, "session loop lost: %s", reason);
+  outcomesAtRestoreNote = processor->fileOutcomes();
+  ++restoreNotes;
+  return LV2_STATE_ERR_UNKNOWN;
 }
 
 // The values come back without side effects: the buttons (record, reset, play) are not pressed,

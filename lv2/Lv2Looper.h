@@ -42,7 +42,9 @@ class Lv2Looper : private ProcessorHost {
                          const void* data);
   LV2_Worker_Status workResponse(uint32_t size, const void* data);
 
-  // State: [instantiation] the parameter values and the loop (as a WAV file).
+  // State: [instantiation] the parameter values and the loop (as a 32-bit float WAV file; 16-bit
+  // ones of older sessions load too). A loop that cannot be kept or restored is logged (log:Error)
+  // and, on restore, shown in the editor's note.
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features);
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                            const LV2_Feature* const* features);
@@ -70,6 +72,8 @@ class Lv2Looper : private ProcessorHost {
   void takeFileRequest(const LV2_Atom_Object& object);
   void writeReadOuts();
   void tellFileOutcome();
+  const char* fileNote() const;
+  LV2_State_Status loopNotRestored(const char* file, const char* reason);
   void applyRestoredValues(const float* values, uint32_t count);
   bool loadLoopWhileStopped(const char* path);
 
@@ -97,6 +101,11 @@ class Lv2Looper : private ProcessorHost {
   bool notifyOpen = false;
   uint32_t fileOutcomesTold = 0;  // the processor's count of loop-file outcomes, as last told
   bool fileOutcomeAsked = false;  // a UI asked (patch:Get) for the last outcome, told or not
+  // The session's loop that the last restore could not bring back, as the editor's note says it;
+  // kept while the processor's count of outcomes stays where the restore left it.
+  char restoreNote[128] = {};
+  uint32_t outcomesAtRestoreNote = 0;
+  uint32_t restoreNotes = 0;  // restores that lost their loop, counted with the processor's outcomes
   uint32_t blockOffset = 0;  // where the current piece of the block starts
   int64_t samplesRun = 0;    // samples run since instantiation, at the current piece's start
   HostPosition position;

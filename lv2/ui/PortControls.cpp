@@ -10,6 +10,7 @@
 
 #include "control/KeyboardCommands.h"
 #include "gui/CFileSelector.h"
+#include "lv2/BoundedAtoms.h"
 #include "lv2/PortMapping.h"
 #include "text/TextFormat.h"
 
@@ -35,10 +36,11 @@ void PortControls::atomEvent(uint32_t port, uint32_t format, uint32_t size, cons
   const auto* atom = static_cast<const LV2_Atom*>(buffer);
   if (atom->type != uris.atomObject || lv2_atom_total_size(atom) > size) return;
   const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
-  if (object->body.otype != uris.patchSet) return;
+  if (!boundedatom::hasBody(atom, sizeof(LV2_Atom_Object_Body)) || object->body.otype != uris.patchSet) return;
   const LV2_Atom *property = nullptr, *value = nullptr;
-  lv2_atom_object_get(object, uris.patchProperty, &property, uris.patchValue, &value, 0);
-  if (!property || property->type != uris.atomUrid || !value || value->type != uris.atomString) return;
+  boundedatom::objectGet(*object, {{uris.patchProperty, &property}, {uris.patchValue, &value}});
+  if (!property || property->type != uris.atomUrid || !boundedatom::hasBody(property, sizeof(LV2_URID))) return;
+  if (!value || value->type != uris.atomString) return;
   if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != uris.fileRefusal) return;
   const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
   const size_t length = strnlen(text, std::min<size_t>(value->size, sizeof refusal - 1));

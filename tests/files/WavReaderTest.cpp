@@ -57,9 +57,9 @@ TEST(WavReader, ConvertsEverySupportedSampleFormat) {
       {"24-bit", 1, 24, 3, {0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF},
        {0.5f, -1.0f, -1.0f / 8388608}},
       {"32-bit integer", 1, 32, 4, {0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0x7F}, {-0.5f, 1.0f}},
-      {"32-bit float, non-finite to 0, limited to -1..1", 3, 32, 4,
-       f32({0.25f, std::nanf(""), inf, 2.0f, -3.0f}), {0.25f, 0.0f, 1.0f, 1.0f, -1.0f}},
-      {"64-bit float", 3, 64, 8, f64({-0.125, 1e300}), {-0.125f, 1.0f}},
+      {"32-bit float: non-finite to 0, above full scale kept, within +-32768", 3, 32, 4,
+       f32({0.25f, std::nanf(""), inf, 2.7f, -3.0f, 1e6f}), {0.25f, 0.0f, 0.0f, 2.7f, -3.0f, 32768.0f}},
+      {"64-bit float", 3, 64, 8, f64({-0.125, 1e300, -1.5}), {-0.125f, 32768.0f, -1.5f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

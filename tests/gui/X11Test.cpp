@@ -1,5 +1,7 @@
 // The X11 layer under a virtual X server: a top-level window stands in for a host's window, the
-// frame opens as its child, paints, takes a click, and the screen shows the frame's pixels.
+// frame opens as its child, paints, takes a click, and the screen shows the frame's pixels. A
+// host's window that does not exist, or goes away under the frame, ends nothing: the window is
+// refused (or let be), and the host's own X error handler stays its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -165,6 +167,87 @@ TEST(X11Window, ChildOfTheHostWindowShowsTheFramesPixelsAndTakesClicks) {
   g.frame.reset();  // the child window goes with the frame
   XDestroyWindow(d, host);
   XSync(d, False);
+}
+
+// Where the process's X error handler is: a host's own, as a host installs it on its connection.
+int hostErrors = 0;
+Display* hostDisplay = nullptr;
+int hostHandler(Display* d, XErrorEvent*) {
+  if (d == hostDisplay) ++hostErrors;
+  return 0;
+}
+
+// A window id the server has given out and taken back: no such window exists any more.
+Window vanishedWindow(Display* d) {
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
+void idleAWhile(CFrame& frame) {
+  for (int i = 0; i < 5; ++i) frame.idle();
+}
+
+TEST(X11Window, ABadHostWindowIsRefusedAndTheHostsErrorHandlerStaysItsOwn) {
+  std::string xvfb = findXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualServer server;
+  ASSERT_TRUE(server.start(xvfb)) << "Xvfb did not start";
+  setenv("DISPLAY", server.name.c_str(), 1);
+  Display* d = server.display;
+  hostDisplay = d;
+  hostErrors = 0;
+  XErrorHandler before = XSetErrorHandler(hostHandler);
+
+  // A window id that does not exist: no window, and nothing of it reaches the host's handler.
+  {
+    Gallery g(reinterpret_cast<void*>(vanishedWindow(d)));
+    EXPECT_EQ(g.frame->getPlatformWindow(), nullptr);
+    idleAWhile(*g.frame);
+  }
+  EXPECT_EQ(hostErrors, 0) << "our errors are ours";
+
+  // A real host window that the host destroys under the open frame: idle and close go on quietly.
+  {
+    Window host = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 400, 249, 0, 0, 0);
+    XMapWindow(d, host);
+    XSync(d, False);
+    Gallery g(reinterpret_cast<void*>(host));
+    ASSERT_NE(g.frame->getPlatformWindow(), nullptr);
+    idleAWhile(*g.frame);
+    XDestroyWindow(d, host);
+    XSync(d, False);
+    g.frame->setDirty();
+    idleAWhile(*g.frame);
+  }
+  EXPECT_EQ(hostErrors, 0);
+
+  // The host's handler is back in place and still takes the host's own errors.
+  EXPECT_EQ(XSetErrorHandler(hostHandler), hostHandler);
+  XMapWindow(d, vanishedWindow(d));
+  XSync(d, False);
+  EXPECT_EQ(hostErrors, 1);
+  XSetErrorHandler(before);
+}
+
+// A host that keeps Xlib's own handler, which ends the process on any error: opening on a window
+// that does not exist must leave it running.
+TEST(X11Window, ABadHostWindowDoesNotEndAHostThatKeepsXlibsHandler) {
+  std::string xvfb = findXvfb();
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualServer server;
+  ASSERT_TRUE(server.start(xvfb)) << "Xvfb did not start";
+  setenv("DISPLAY", server.name.c_str(), 1);
+  const Window missing = vanishedWindow(server.display);
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child runs the statement at once, on this server
+  EXPECT_EXIT(
+      {
+        Gallery g(reinterpret_cast<void*>(missing));
+        idleAWhile(*g.frame);
+        std::exit(g.frame->getPlatformWindow() == nullptr ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

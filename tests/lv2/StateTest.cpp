@@ -1,17 +1,21 @@
 // The plug-in's state through lilv, as a host saves and restores a session: the loop comes back
 // sample for sample (a second save writes the same file), and the restore presses neither Record
-// nor Play: a looper saved while paused comes back paused, its record lamp dark. A loop file it
-// refuses is told to the UI through the notify port.
+// nor Play: a looper saved while paused comes back paused, its record lamp dark. The loop is kept
+// in 32-bit float and comes back bit for bit. A loop file it cannot restore is logged and told to
+// the UI through the notify port.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -22,6 +26,9 @@
 #include <vector>
 
 #include "BuiltBundle.h"
+#include "LogCapture.h"
+#include "files/WavReader.h"
+#include "files/WavWriter.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Turtle.h"
 #include "lv2/ui/PortControls.h"
@@ -47,9 +54,10 @@ struct Urids {
                          auto* self = static_cast<Urids*>(h);
                          return id && id <= self->uris.size() ? self->uris[id - 1].c_str() : nullptr;
                        }};
+  LogCapture logged{map};  // after map, which it uses
   LV2_Feature mapFeature{LV2_URID__map, &map};
   LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
-  const LV2_Feature* features[3] = {&mapFeature, &unmapFeature, nullptr};
+  const LV2_Feature* features[4] = {&mapFeature, &unmapFeature, &logged.feature, nullptr};
 };
 
 // One instance driven block by block, as a host would.
@@ -251,10 +259,70 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
   EXPECT_GT(peak, 0.0f);
 }
 
-// A session whose loop file is no WAV file any more: the restore refuses it, the next block tells
-// the UI why (once), a UI opened later is told when it asks, and a restore that loads a loop tells
-// it that all is well again.
-TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
+// The loop a session keeps comes back bit for bit: a 32-bit float file, louder than full scale
+// and finer than 16 bits where the loop is; and a 16-bit file of a session saved before comes back
+// as the values it held. Each is restored, saved again, and the new file read back.
+TEST(State, TheSessionsLoopComesBackBitForBit) {
+  fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-bit-for-bit";
+  fs::remove_all(scratch);
+  Urids urids;
+  BuiltBundle lv2;
+  ASSERT_NE(lv2.plugin, nullptr);
+  const LV2_URID floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
+  {
+    Instance first(lv2.world, lv2.plugin, urids);
+    first.floatType = floatType;
+    first.start();
+    first.recordATake();
+    first.stop();
+    first.save(urids, scratch / "session");
+  }
+  WavReadResult saved = readWavFile((scratch / "session" / "loop.wav").c_str(), 1u << 24);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_TRUE(saved.audio.isFloat) << "a session's loop is kept in 32-bit float";
+  EXPECT_EQ(saved.audio.bitsPerSample, 32);
+
+  constexpr uint32_t kFrames = 48000;
+  std::vector<float> loud(kFrames), fine(kFrames), pcmLeft(kFrames), pcmRight(kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    loud[i] = static_cast<float>(static_cast<int32_t>(i % 1000) - 500) / 173.0f;  // up to 2.9
+    fine[i] = 1.0e-7f * static_cast<float>(i % 13) - 0.25f;                       // below a 16-bit step
+    pcmLeft[i] = static_cast<float>(static_cast<int16_t>(i * 7919u)) / 32768.0f;
+    pcmRight[i] = static_cast<float>(static_cast<int16_t>(i * 104729u)) / 32768.0f;
+  }
+  struct Case {
+    const char* name;
+    bool asFloat;
+    const std::vector<float>& left;
+    const std::vector<float>& right;
+  };
+  const Case cases[] = {{"32-bit float", true, loud, fine}, {"16-bit, of an older session", false, pcmLeft, pcmRight}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = scratch / c.name;
+    fs::copy(scratch / "session", folder, fs::copy_options::recursive);
+    const std::string file = (folder / "loop.wav").string();
+    const WavWriteResult written =
+        c.asFloat ? writeWavFloat(file.c_str(), SavedChannel{c.left.data()}, SavedChannel{c.right.data()}, kFrames, kRate)
+                  : writeWav16(file.c_str(), c.left.data(), c.right.data(), kFrames, kRate);
+    ASSERT_TRUE(written.ok());
+    Instance second(lv2.world, lv2.plugin, urids);
+    second.floatType = floatType;
+    second.restore(urids, folder);
+    second.save(urids, folder / "again");
+    WavReadResult again = readWavFile((folder / "again" / "loop.wav").c_str(), 1u << 24);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.audio.isFloat);
+    EXPECT_TRUE(again.audio.left == c.left) << "left channel differs";
+    EXPECT_TRUE(again.audio.right == c.right) << "right channel differs";
+  }
+  EXPECT_TRUE(urids.logged.errors.empty());
+}
+
+// A session whose loop file is missing, or no WAV file any more: the restore says so in the
+// host's log (log:Error, naming the file), the next block tells the UI why (once), a UI opened
+// later is told when it asks, and a restore that loads a loop tells it that all is well again.
+TEST(State, ALostLoopIsLoggedAndToldToTheUiUntilALoadGoesThrough) {
   fs::path scratch = fs::path(TAPIR_BINARY_DIR) / "tests" / "lv2-refusal";
   fs::remove_all(scratch);
   Urids urids;
@@ -271,43 +339,58 @@ TEST(State, ARefusedLoopFileIsToldToTheUiUntilALoadGoesThrough) {
   }
   fs::copy(scratch / "good", scratch / "broken", fs::copy_options::recursive);
   std::ofstream(scratch / "broken" / "loop.wav", std::ios::trunc) << "no recording here\n";
+  fs::copy(scratch / "good", scratch / "missing", fs::copy_options::recursive);
+  fs::remove(scratch / "missing" / "loop.wav");
 
-  PortControls ui([](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, &urids.map, kRate);
-  Instance second(lv2.world, lv2.plugin, urids);
-  second.floatType = floatType;
-  second.start();
-  second.block(false);
-  second.tellUi(ui, urids);
-  EXPECT_EQ(ui.fileRefusal(), nullptr) << "nothing refused yet";
+  struct Case {
+    const char* session;
+    const char* note;
+  };
+  const Case cases[] = {{"broken", "session loop lost: not a WAV file"},
+                        {"missing", "session loop lost: cannot open the file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.session);
+    urids.logged.errors.clear();
+    PortControls ui([](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, &urids.map, kRate);
+    Instance second(lv2.world, lv2.plugin, urids);
+    second.floatType = floatType;
+    second.start();
+    second.block(false);
+    second.tellUi(ui, urids);
+    EXPECT_EQ(ui.fileRefusal(), nullptr) << "nothing refused yet";
 
-  second.restore(urids, scratch / "broken");
-  second.block(false);
-  EXPECT_EQ(second.tellUi(ui, urids), 1);
-  EXPECT_STREQ(ui.fileRefusal(), "not a WAV file");
-  second.block(false);
-  EXPECT_EQ(second.tellUi(ui, urids), 0) << "told once";
-  EXPECT_STREQ(ui.fileRefusal(), "not a WAV file");
+    second.restore(urids, scratch / c.session);
+    ASSERT_EQ(urids.logged.errors.size(), 1u);
+    EXPECT_NE(urids.logged.errors[0].find((scratch / c.session / "loop.wav").string()), std::string::npos) << urids.logged.errors[0];
+    second.block(false);
+    EXPECT_EQ(second.tellUi(ui, urids), 1);
+    EXPECT_STREQ(ui.fileRefusal(), c.note);
+    second.block(false);
+    EXPECT_EQ(second.tellUi(ui, urids), 0) << "told once";
+    EXPECT_STREQ(ui.fileRefusal(), c.note);
 
-  // A UI opened now asks, and is told at the next block.
-  std::vector<uint8_t> asked;
-  PortControls lateUi(
-      [](LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t, const void* message) {
-        if (port == lv2port::kAtomIn) static_cast<std::vector<uint8_t>*>(self)->assign(
-            static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
-      },
-      &asked, &urids.map, kRate);
-  lateUi.askForFileOutcome();
-  ASSERT_FALSE(asked.empty());
-  second.send(reinterpret_cast<const LV2_Atom*>(asked.data()));
-  second.block(false);
-  second.block(false);
-  EXPECT_EQ(second.tellUi(lateUi, urids), 1);
-  EXPECT_STREQ(lateUi.fileRefusal(), "not a WAV file");
+    // A UI opened now asks, and is told at the next block.
+    std::vector<uint8_t> asked;
+    PortControls lateUi(
+        [](LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t, const void* message) {
+          if (port == lv2port::kAtomIn) static_cast<std::vector<uint8_t>*>(self)->assign(
+              static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + size);
+        },
+        &asked, &urids.map, kRate);
+    lateUi.askForFileOutcome();
+    ASSERT_FALSE(asked.empty());
+    second.send(reinterpret_cast<const LV2_Atom*>(asked.data()));
+    second.block(false);
+    second.block(false);
+    EXPECT_EQ(second.tellUi(lateUi, urids), 1);
+    EXPECT_STREQ(lateUi.fileRefusal(), c.note);
 
-  second.restore(urids, scratch / "good");
-  second.block(false);
-  EXPECT_EQ(second.tellUi(ui, urids), 1);
-  EXPECT_EQ(ui.fileRefusal(), nullptr);
+    second.restore(urids, scratch / "good");
+    second.block(false);
+    EXPECT_EQ(second.tellUi(ui, urids), 1);
+    EXPECT_EQ(ui.fileRefusal(), nullptr);
+    EXPECT_EQ(urids.logged.errors.size(), 1u) << "a good restore logs nothing";
+  }
 }
 
 }  // namespace

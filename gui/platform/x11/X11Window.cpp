@@ -1,6 +1,8 @@
 // The frame's window on X11: a child of the host's window on a display connection of our own.
 // Events are handled when the host's idle reaches the frame (pumpEvents); what was painted is put
-// on screen there too, so that Xlib is only ever called from the GUI thread.
+// on screen there too, so that Xlib is only ever called from the GUI thread. Every call on our
+// connection is made under an X11ErrorTrap: a parent window that does not exist (or goes away
+// under us) refuses the window, or is let be, and never ends the host.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -10,6 +12,7 @@
 
 #include "gui/CFrame.h"
 #include "gui/platform/PlatformWindow.h"
+#include "gui/platform/x11/X11ErrorTrap.h"
 
 namespace {
 
@@ -53,25 +56,26 @@ VstKeyCode keyCodeFrom(XKeyEvent& event) {
 
 class X11Window : public PlatformWindow {
  public:
-  X11Window(CFrame& owner, Display* d, Window parent, const CRect& r) : frame(owner), display(d) {
-    int screen = DefaultScreen(display);
-    window = XCreateSimpleWindow(display, parent, r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
-                                 BlackPixel(display, screen), BlackPixel(display, screen));
-    XSelectInput(display, window,
-                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                     FocusChangeMask | StructureNotifyMask);
-    gc = XCreateGC(display, window, 0, nullptr);
-    visual = DefaultVisual(display, screen);
-    depth = DefaultDepth(display, screen);
-    width = r.width();
-    height = r.height();
-    XMapWindow(display, window);
-    XFlush(display);
+  // Our window as a child of `parent`, or null (and the connection closed) when the server
+  // refuses it: no such parent, or no resources.
+  static std::unique_ptr<X11Window> open(CFrame& owner, Display* display, Window parent, const CRect& r) {
+    auto window = std::unique_ptr<X11Window>(new X11Window(owner, display));
+    X11ErrorTrap trap(display);
+    XWindowAttributes parentAttributes;
+    if (parent == 0 || !XGetWindowAttributes(display, parent, &parentAttributes) || trap.failed()) {
+      return nullptr;  // the destructor frees what was made, under a trap of its own
+    }
+    window->create(parent, r);
+    if (trap.failed()) return nullptr;
+    return window;
   }
 
   ~X11Window() override {
-    XFreeGC(display, gc);
-    XDestroyWindow(display, window);
+    {
+      X11ErrorTrap trap(display);
+      if (gc) XFreeGC(display, gc);
+      if (window) XDestroyWindow(display, window);
+    }
     XCloseDisplay(display);
   }
 
@@ -81,6 +85,7 @@ class X11Window : public PlatformWindow {
   }
 
   void pumpEvents() override {
+    X11ErrorTrap trap(display);
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
@@ -98,6 +103,23 @@ class X11Window : public PlatformWindow {
   void* nativeHandle() const override { return reinterpret_cast<void*>(window); }
 
  private:
+  X11Window(CFrame& owner, Display* d) : frame(owner), display(d) {}
+
+  void create(Window parent, const CRect& r) {
+    int screen = DefaultScreen(display);
+    window = XCreateSimpleWindow(display, parent, r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
+                                 BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                     FocusChangeMask | StructureNotifyMask);
+    gc = XCreateGC(display, window, 0, nullptr);
+    visual = DefaultVisual(display, screen);
+    depth = DefaultDepth(display, screen);
+    width = r.width();
+    height = r.height();
+    XMapWindow(display, window);
+  }
+
   void handle(XEvent& event) {
     switch (event.type) {
       case Expose:
@@ -132,7 +154,7 @@ class X11Window : public PlatformWindow {
     }
   }
 
-  // Copies the frame's pixels in `area` to the window.
+  // Copies the frame's pixels in `area` to the window. [under the caller's trap]
   void put(const CRect& requested) {
     CRect area = requested.intersected(CRect(0, 0, width, height));
     if (area.isEmpty()) return;
@@ -179,5 +201,5 @@ class X11Window : public PlatformWindow {
 std::unique_ptr<PlatformWindow> createPlatformWindow(CFrame& frame, void* parent, const CRect& size) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
-  return std::make_unique<X11Window>(frame, display, Window(reinterpret_cast<uintptr_t>(parent)), size);
+  return X11Window::open(frame, display, Window(reinterpret_cast<uintptr_t>(parent)), size);
 }
