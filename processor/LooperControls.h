@@ -4,7 +4,7 @@
 // effect object (VST 2), and a UI that only sees parameter values and published status (an LV2 UI
 // through port writes and port events) can implement it as well.
 //
-// Indexes are those of plugin/ParameterIds.h: parameters 0..35, status read-outs 37..43, commands
+// Indexes are those of engine/ParameterIds.h: parameters 0..35, status read-outs 37..43, commands
 // 44..47.
 #pragma once
 
