@@ -15,6 +15,6 @@ struct KeyCommand {
 
 // [any thread] The command of a key's character.
 KeyCommand keyCommandFor(int32_t character);
-// [GUI thread] Carries out the key's command through the effect's own setParameter (the host is
+// [UI thread] Carries out the key's command through the effect's own setParameter (the host is
 // not told of it). Returns the index written, or -1 for a key without a command.
 int32_t runKeyCommand(AudioEffect& effect, int32_t character);

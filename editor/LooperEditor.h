@@ -34,18 +34,18 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   // The refresh timer's period: the beat lamp and the position bar move with the music.
   static constexpr int kTimerPeriodMicroseconds = 1000;
 
-  bool open(void* parentWindow) override;   // [GUI thread] builds the window, starts the timer
-  void close() override;                    // [GUI thread] stops the timer, then destroys the window
-  void idle() override;                     // [GUI thread] marked writes, lamps, meter, tempo; paints
-  bool onKeyDown(VstKeyCode& key) override; // [GUI thread] a field being edited, then the key table
+  bool open(void* parentWindow) override;   // [UI thread] builds the window, starts the timer
+  void close() override;                    // [UI thread] stops the timer, then destroys the window
+  void idle() override;                     // [UI thread] marked writes, lamps, meter, tempo; paints
+  bool onKeyDown(VstKeyCode& key) override; // [UI thread] a field being edited, then the key table
   // [any thread] The looper tells of a parameter write; shown at the next idle. Never waits.
   void setParameter(int32_t index, float value) override;
 
-  // [GUI thread] Sets every bound control from the looper (all parameters but the buttons).
+  // [UI thread] Sets every bound control from the looper (all parameters but the buttons).
   virtual void refreshControls();
-  // [GUI thread] The user changed a control.
+  // [UI thread] The user changed a control.
   void valueChanged(CDrawContext* context, CControl* control) override;
-  // [GUI thread] Position bar, beat lamp and beat number now, as the refresh timer shows them;
+  // [UI thread] Position bar, beat lamp and beat number now, as the refresh timer shows them;
   // waits for a tick of the timer in progress, so what it shows is the latest status.
   void timerTick();
 
@@ -55,11 +55,12 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
 
  private:
   void createControls();
-  // [timer thread] The refresh timer's tick: skipped while the GUI thread holds the paint lock.
+  // [not audio]: the refresh timer's own thread. Its tick: skipped while the UI thread holds the
+  // paint lock.
   void timerTickIfFree();
-  // [under the paint lock] Position bar, beat lamp and beat number from the published status.
+  // [UI thread], or [not audio] under the paint lock. Position bar, beat lamp and beat number from the published status.
   void showMovingDisplays();
-  // [GUI thread, under the paint lock] What a parameter write looks like on the controls.
+  // [UI thread], under the paint lock. What a parameter write looks like on the controls.
   void showParameter(int32_t index, float value);
   void showMarkedParameters();
   void showNumberField(int32_t tag);
@@ -67,7 +68,7 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   void showFade();
   void showTempo();
   void showFileRefusal();
-  // [GUI thread, under the paint lock] The user's write or command, and the looper's report of it.
+  // [UI thread], under the paint lock. The user's write or command, and the looper's report of it.
   void send(int32_t tag, float value);
   void numberTyped(CTextEdit* field);
   void recordModeChosen(float value);

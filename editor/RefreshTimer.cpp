@@ -17,7 +17,7 @@ void RefreshTimer::stop() {
   thread.join();
 }
 
-// [timer thread]
+// [not audio]: the timer's own thread.
 void RefreshTimer::run(std::chrono::microseconds period) {
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now() + period;

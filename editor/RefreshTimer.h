@@ -15,9 +15,9 @@ class RefreshTimer {
   RefreshTimer& operator=(const RefreshTimer&) = delete;
   ~RefreshTimer() { stop(); }
 
-  // [GUI thread] Calls `tick` every `period` until stop(); a running timer is stopped first.
+  // [UI thread] Calls `tick` every `period` until stop(); a running timer is stopped first.
   void start(std::chrono::microseconds period, std::function<void()> tick);
-  // [GUI thread] Wakes the timer thread and waits for it to end.
+  // [UI thread] Wakes the timer thread and waits for it to end.
   void stop();
   bool isRunning() const { return thread.joinable(); }
 

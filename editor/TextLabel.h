@@ -10,13 +10,13 @@ class TextLabel : public CParamDisplay {
 
   TextLabel(const CRect& size, const char* text);
 
-  // [GUI thread, or under the frame's paint lock] Shows `text` (cut to 255 characters); null
+  // [UI thread], or [not audio] under the frame's paint lock. Shows `text` (cut to 255 characters); null
   // keeps the old text. Either way the label is painted again at the next idle.
   void setText(const char* text);
   const char* getText() const { return text; }
 
-  void draw(CDrawContext* context) override;  // [GUI thread]
-  // [GUI thread] Files: shows "count : first path at x" (x from the label's left edge). Any drop
+  void draw(CDrawContext* context) override;  // [UI thread]
+  // [UI thread] Files: shows "count : first path at x" (x from the label's left edge). Any drop
   // counts as taken.
   bool onDrop(void** items, int32_t count, int32_t type, CPoint where) override;
 
@@ -30,6 +30,6 @@ class NoticeText : public TextLabel {
  public:
   using TextLabel::TextLabel;
 
-  void draw(CDrawContext* context) override;  // [GUI thread]
+  void draw(CDrawContext* context) override;  // [UI thread]
   bool onDrop(void**, int32_t, int32_t, CPoint) override { return false; }
 };

@@ -62,7 +62,6 @@ struct LoopState {
 
   // Noise.
   uint32_t noisePos = 0;
-  uint32_t noiseSeed = 1;
 
   // Buffers (per channel: 0 left, 1 right). Lengths follow sampleRate.
   uint32_t bufferLength = 0;   // trunc(sampleRate · 60)

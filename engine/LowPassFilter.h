@@ -5,14 +5,14 @@ class LowPassFilter {
  public:
   LowPassFilter() { setCutoff(0.0f); }
 
-  // [audio thread, or any thread while no audio runs] v is the raw "Low Pass EQ Freq" value, 0..1.
+  // [engine owner] v is the raw "Low Pass EQ Freq" value, 0..1.
   void setCutoff(float v) {
     cutoff = v;
     gain = static_cast<float>(static_cast<double>(v) * v * 0.98 + 0.02);
     feedback = gain - 1.0f;
   }
 
-  // [audio thread] y = a·x + (1 − a)·previous y; at cutoff 1 the input passes unchanged.
+  // [audio] y = a·x + (1 − a)·previous y; at cutoff 1 the input passes unchanged.
   float next(float x) {
     float y = x * gain - state * feedback;
     state = y;

@@ -11,7 +11,7 @@ inline int32_t clickVelocity(float volume) {
   return static_cast<int32_t>(127.0 * static_cast<double>(std::clamp(volume, 0.0f, 1.0f)));
 }
 
-// [audio thread] Plays the next beat-sample frame, if one is playing (`position` below `length`,
+// [audio] Plays the next beat-sample frame, if one is playing (`position` below `length`,
 // which is 0 while no sample is loaded): adds it to the main outputs when `inMains`, and answers
 // the metronome output (the left channel alone, or 0).
 inline float beatSampleStep(const float* const sample[2], uint32_t length, uint32_t& position,

@@ -11,13 +11,14 @@
 
 #include <cstdint>
 
-#include "engine/MidiEvents.h"
 #include "engine/MidiMessage.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterRules.h"
 
-namespace midi_mapping {
+// The "Bars" value for a MIDI program change n (0 counts as 1): exactly n beats.
+float programChangeBarsValue(int32_t programNumber);
 
+namespace midi_mapping {
 
 // One row of the mapping: the parameter that holds the number, and what a match does.
 enum class MidiAction { tap, record, reset, play, pause, direction, continuous };

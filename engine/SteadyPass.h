@@ -27,7 +27,7 @@ struct StretchStart {
   LowPassFilter* filter[2];
 };
 
-// [audio thread] Runs `frames` frames of the stretch that starts at `start`. The stretch is
+// [audio] Runs `frames` frames of the stretch that starts at `start`. The stretch is
 // described here, from the state itself, rather than by the caller: thirty values built into a
 // record and copied out of it again cost a block of 32 frames more than the description itself.
 void runSteadyStretch(const StretchStart& start, uint32_t frames);

@@ -27,13 +27,13 @@ enum class FileAccessStatus {
 // A short reason for the user ("disk full", "not a regular file", ...).
 const char* describeFileAccessStatus(FileAccessStatus status);
 
-// [any thread but the audio thread] Opens path for binary reading when it names a regular file
+// [not audio] Opens path for binary reading when it names a regular file
 // (symbolic links followed). The open itself never blocks: a FIFO without a writer, or a device,
 // is refused from the opened descriptor, before anything is read. On ok, file is set and the
 // caller closes it with fclose.
 FileAccessStatus openRegularFileForReading(const char* path, std::FILE*& file);
 
-// [any thread but the audio thread] Puts size bytes at path as a complete file.
+// [not audio] Puts size bytes at path as a complete file.
 // - Symbolic links are followed to the file they end at, which is created where a link dangles;
 //   links that loop are refused. Something that is not a regular file is refused untouched.
 // - A file the user may not write, or that has no write permission at all (also for root), is
@@ -50,12 +50,12 @@ FileAccessStatus openRegularFileForReading(const char* path, std::FILE*& file);
 // is left to it, and this save is refused as busy.
 FileAccessStatus replaceFileSafely(const char* path, const uint8_t* bytes, size_t size);
 
-// [any thread] The hidden name a save to target writes into before it is renamed into place: in the
+// [not audio] The hidden name a save to target writes into before it is renamed into place: in the
 // same folder, "." + the start of the target's name + "~" + a hash of the whole name + ".saving",
 // at most 33 bytes whatever the length of the target's name.
 std::string savingNameFor(const std::string& target);
 
-// [any thread but the audio thread] Writes all size bytes to the open descriptor, going on after
+// [not audio] Writes all size bytes to the open descriptor, going on after
 // partial writes and interruptions; the status names the failure (disk full, ...). Part of
 // replaceFileSafely, open to tests that hand it a device that fails in a known way.
 FileAccessStatus writeAllBytes(int descriptor, const uint8_t* bytes, size_t size);

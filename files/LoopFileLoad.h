@@ -15,7 +15,7 @@ struct LoadedLoop {
   uint32_t frames() const { return static_cast<uint32_t>(audio.left.size()); }
 };
 
-// [any thread but the audio thread] Reads the loop file at path for a session at sessionRate whose
+// [not audio] Reads the loop file at path for a session at sessionRate whose
 // buffers hold capacity frames. A file at the session's rate (or one whose header names no rate)
 // is taken sample for sample, bit-exact; another rate is converted (the first capacity frames'
 // worth of it). Refused with a reason: whatever the reader refuses, a file without frames, and a

@@ -31,13 +31,13 @@ struct StereoFrames {
   std::vector<float> right;
 };
 
-// [any thread but the audio thread] Converts a loop of frames frames (left and right) from fromRate
+// [not audio] Converts a loop of frames frames (left and right) from fromRate
 // to toRate into out (convertedLength frames each). Equal rates copy the samples unchanged, bit
 // for bit. On any failure out is left empty.
 RateConversionStatus convertLoopRate(const float* left, const float* right, size_t frames,
                                      double fromRate, double toRate, StereoFrames& out);
 
-// [any thread but the audio thread] As convertLoopRate, for audio that is not a loop (a take still
+// [not audio] As convertLoopRate, for audio that is not a loop (a take still
 // being recorded): the filter sees each end carried on by its own reflection, not the other end.
 RateConversionStatus convertAudioRate(const float* left, const float* right, size_t frames,
                                       double fromRate, double toRate, StereoFrames& out);
@@ -57,7 +57,7 @@ struct RateConversionJob {
   size_t intoFrames = 0;  // usually convertedLength(frames, fromRate, toRate)
 };
 
-// [any thread but the audio thread] Fills exactly job.intoFrames frames of each channel of
+// [not audio] Fills exactly job.intoFrames frames of each channel of
 // job.into with the audio at the new rate: frame j is the audio at time j / toRate. Asked for a
 // frame or so more than the audio's own length (a length kept from another rate), it goes on round
 // the loop (other audio: on beyond its end); asked for less, it stops short. On a failure what

@@ -63,10 +63,10 @@ struct WavReadLimit {
   uint32_t framesAt(uint32_t fileRate) const;
 };
 
-// [any thread but the audio thread] Reads what the limit allows of the file at path (the rest is
+// [not audio] Reads what the limit allows of the file at path (the rest is
 // left unread). A file with a valid layout and no frames is ok with empty audio.
 WavReadResult readWavFile(const char* path, WavReadLimit limit);
 WavReadResult readWavFile(const char* path, uint32_t maxFrames);
 
-// [any thread but the audio thread] The same from a file image in memory.
+// [not audio] The same from a file image in memory.
 WavReadResult readWavBytes(const uint8_t* bytes, size_t size, uint32_t maxFrames);

@@ -20,7 +20,7 @@ struct SavedChannel {
 // NaN becomes 0.
 int16_t toPcm16(double value);
 
-// [any thread but the audio thread] The whole file image: the 44-byte header, then each frame as
+// [not audio] The whole file image: the 44-byte header, then each frame as
 // the left sample and the right sample. The header carries trunc(sampleRate).
 // Empty when frames is too large for the header's 32-bit sizes or memory cannot be had.
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
@@ -48,7 +48,7 @@ struct WavWriteResult {
   const char* reason() const;
 };
 
-// [any thread but the audio thread] Puts the image at path as a complete file (see
+// [not audio] Puts the image at path as a complete file (see
 // replaceFileSafely): on any failure whatever was at path before is left as it was, and no partly
 // written file stays behind to be loaded as a damaged loop.
 WavWriteResult writeWav16(const char* path, SavedChannel left, SavedChannel right, uint32_t frames,

@@ -14,31 +14,31 @@
 
 class AEffGUIEditor : public AEffEditor {
  public:
-  // [GUI thread] Attaches the editor to the effect (which owns it from now on).
+  // [UI thread] Attaches the editor to the effect (which owns it from now on).
   explicit AEffGUIEditor(AudioEffect* effect);
   ~AEffGUIEditor() override;
 
-  // [GUI thread] Gives `rect`, which a derived editor sets in its constructor.
+  // [UI thread] Gives `rect`, which a derived editor sets in its constructor.
   bool getRect(ERect** rect) override;
-  // [GUI thread] Records the host window (null: memory only) and marks an update as pending.
+  // [UI thread] Records the host window (null: memory only) and marks an update as pending.
   bool open(void* parentWindow) override;
-  // [GUI thread] Deletes the frame and with it every view.
+  // [UI thread] Deletes the frame and with it every view.
   void close() override;
-  // [GUI thread] Runs a pending update, then lets the frame handle events and paint changes.
+  // [UI thread] Runs a pending update, then lets the frame handle events and paint changes.
   void idle() override;
-  // [GUI thread] A key goes to the view being edited first; true when it took it.
+  // [UI thread] A key goes to the view being edited first; true when it took it.
   bool onKeyDown(VstKeyCode& key) override;
 
   // [any thread] Asks for update() at the next idle.
   void postUpdate() { updatePending = true; }
-  // [GUI thread] What a pending update does (the base: nothing; changed views paint at idle).
+  // [UI thread] What a pending update does (the base: nothing; changed views paint at idle).
   virtual void update();
 
   CFrame* getFrame() const { return frame; }
   bool hasFrame() const { return frame != nullptr; }
-  // [GUI thread] Paints the whole frame now and copies its pixels; false while closed.
+  // [UI thread] Paints the whole frame now and copies its pixels; false while closed.
   bool paintOffscreen(PixelBuffer& out);
-  // [GUI thread] The same, written as a PNG file.
+  // [UI thread] The same, written as a PNG file.
   bool writePng(const std::string& path);
 
  protected:

@@ -11,7 +11,7 @@
 
 class CBitmap {
  public:
-  // [GUI thread] Loads the numbered picture; a number that does not exist gives an empty bitmap
+  // [UI thread] Loads the numbered picture; a number that does not exist gives an empty bitmap
   // (0 x 0) that draws nothing.
   explicit CBitmap(int32_t resourceID);
   // An empty (transparent) picture of the given size, or a copy of pixels in memory.

@@ -1,5 +1,5 @@
 // Buttons drawn from a bitmap of two images stacked top to bottom: released (top), pressed or
-// on (bottom). [GUI thread] for input and painting; setValue from any thread.
+// on (bottom). [UI thread] for input and painting; setValue from any thread.
 #pragma once
 
 #include "gui/CView.h"

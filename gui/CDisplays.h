@@ -1,5 +1,5 @@
 // Display views: the LED meter, the splash screen, the parameter display and the text field.
-// [GUI thread] for input and painting; setValue and CTextEdit::setText from any thread.
+// [UI thread] for input and painting; setValue and CTextEdit::setText from any thread.
 #pragma once
 
 #include <mutex>

@@ -14,7 +14,7 @@ class CFileSelector {
  public:
   explicit CFileSelector(AudioEffectX* effect);
 
-  // [GUI thread] Runs the selector for `vfs` (command, file types, title, initial path; the path
+  // [UI thread] Runs the selector for `vfs` (command, file types, title, initial path; the path
   // chosen goes into `returnPath`, which the caller provides with `sizeReturnPath` bytes, or
   // which is allocated here with new[] when null). Returns the number of paths chosen: 0 when
   // cancelled, and then `returnPath` is empty.

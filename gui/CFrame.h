@@ -15,11 +15,11 @@ class AEffGUIEditor;
 
 class CFrame : public CView {
  public:
-  // [GUI thread] `systemWindow` is the host's window (X11 Window id, HWND) or null for memory only.
+  // [UI thread] `systemWindow` is the host's window (X11 Window id, HWND) or null for memory only.
   CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
   ~CFrame() override;  // deletes every view it owns, added or removed
 
-  // [GUI thread] Views: the frame owns what it is given. removeView with `withForget` false keeps
+  // [UI thread] Views: the frame owns what it is given. removeView with `withForget` false keeps
   // the view alive (owned by the frame still) so that it can be added again.
   bool addView(CView* view);
   bool removeView(CView* view, bool withForget = true);
@@ -32,11 +32,11 @@ class CFrame : public CView {
 
   // [any thread] true: everything is painted again at the next idle.
   void setDirty(bool state = true) override;
-  // [GUI thread] Handles window events, paints what changed and shows it.
+  // [UI thread] Handles window events, paints what changed and shows it.
   void idle();
-  // [GUI thread, or under paintLock] Paints everything now.
+  // [UI thread], or [not audio] under paintLock. Paints everything now.
   void draw(CDrawContext* context = nullptr) override;
-  // [GUI thread, or under paintLock] Paints the area now: background, then each view over it.
+  // [UI thread], or [not audio] under paintLock. Paints the area now: background, then each view over it.
   void drawRect(const CRect& area);
   // [any thread] The area is painted at the next idle.
   void invalidate(const CRect& area);
@@ -56,7 +56,7 @@ class CFrame : public CView {
   void setFocusView(CView* view);
   CView* getFocusView() const { return focusView; }
 
-  // [GUI thread] Input from the window system (and from tests).
+  // [UI thread] Input from the window system (and from tests).
   void mouseDown(CPoint where, int32_t buttons);
   void mouseMoved(CPoint where, int32_t buttons);
   void mouseUp(CPoint where, int32_t buttons);

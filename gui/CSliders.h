@@ -1,5 +1,5 @@
 // Continuous controls: the vertical slider and the knob.
-// [GUI thread] for input and painting; setValue from any thread.
+// [UI thread] for input and painting; setValue from any thread.
 #pragma once
 
 #include "gui/CView.h"

@@ -1,5 +1,5 @@
 // Controls that show one of several stacked images: the switches (clickable) and the movie
-// bitmap (display only). [GUI thread] for input and painting; setValue from any thread.
+// bitmap (display only). [UI thread] for input and painting; setValue from any thread.
 #pragma once
 
 #include "gui/CView.h"

@@ -48,7 +48,7 @@ enum CDropType : int32_t { kDropError = -1, kDropFiles = 1, kDropText = 2 };
 class CControlListener {
  public:
   virtual ~CControlListener() = default;
-  // [GUI thread] The user changed `control`; `context` draws into the frame (for update()).
+  // [UI thread] The user changed `control`; `context` draws into the frame (for update()).
   virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
 };
 
@@ -59,27 +59,27 @@ class CView {
   CView(const CView&) = delete;
   CView& operator=(const CView&) = delete;
 
-  // [GUI thread] Paints the view into the context (already clipped to the area being painted).
+  // [UI thread] Paints the view into the context (already clipped to the area being painted).
   virtual void draw(CDrawContext* context);
 
-  // [GUI thread] Mouse input in window coordinates. A view that returns true from onMouseDown
+  // [UI thread] Mouse input in window coordinates. A view that returns true from onMouseDown
   // gets every move and the release until the button goes up, wherever the pointer is.
   virtual bool onMouseDown(CPoint where, int32_t buttons);
   virtual void onMouseMoved(CPoint where, int32_t buttons);
   virtual void onMouseUp(CPoint where, int32_t buttons);
-  // [GUI thread] A key while the view has the focus; true when used.
+  // [UI thread] A key while the view has the focus; true when used.
   virtual bool onKeyDown(VstKeyCode& key);
-  // [GUI thread] The focus goes elsewhere (a click on another view, the window lost the focus).
+  // [UI thread] The focus goes elsewhere (a click on another view, the window lost the focus).
   virtual void looseFocus() {}
-  // [GUI thread] Something was dropped on the view; true when taken. Files come as paths.
+  // [UI thread] Something was dropped on the view; true when taken. Files come as paths.
   virtual bool onDrop(void** items, int32_t count, int32_t type, CPoint where);
 
   // [any thread] Marks the view for painting at the frame's next idle.
   virtual void setDirty(bool state = true) { dirty.store(state); }
   bool isDirty() const { return dirty.load(); }
-  // [GUI thread, or under the frame's paint lock] Paints the view now (with what lies beneath).
+  // [UI thread], or [not audio] under the frame's paint lock. Paints the view now (with what lies beneath).
   void redraw();
-  // [GUI thread] Paints the view now if it is dirty.
+  // [UI thread] Paints the view now if it is dirty.
   virtual void update(CDrawContext* context);
 
   const CRect& getViewSize() const { return size; }
@@ -117,9 +117,9 @@ class CControl : public CView {
   CBitmap* getBackground() const { return background; }
 
  protected:
-  // [GUI thread] Tells the listener about a change the user made.
+  // [UI thread] Tells the listener about a change the user made.
   void reportChange();
-  // [GUI thread] Sets a value the user chose, tells the listener, and shows the control at once.
+  // [UI thread] Sets a value the user chose, tells the listener, and shows the control at once.
   void userChange(float newValue);
 
   CControlListener* listener;

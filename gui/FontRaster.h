@@ -21,7 +21,7 @@ struct FontMetrics {
 };
 
 namespace fontraster {
-// [any thread] Pixel size is the em height, as "Arial 14" means on the common platforms.
+// [not audio] Pixel size is the em height, as "Arial 14" means on the common platforms.
 FontMetrics metrics(CTxtFace face, int32_t pixelSize);
 // `subpixel` (0..3) shifts the glyph right by that many quarter pixels before rasterising, so that
 // letters keep their true spacing while every glyph still starts on a whole pixel.

@@ -79,7 +79,8 @@ class HostSession {
     logLine("event-out type %s delta %d", type, offset);
   }
 
-  // [host thread] The audioMaster callback of every effect this process hosts.
+  // The audioMaster callback of every effect this process hosts, on the program's one thread (an
+  // effect calls it from within the calls the program makes).
   static intptr_t VSTCALLBACK hostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                            intptr_t value, void* ptr, float opt);
 

@@ -1,7 +1,7 @@
 // The plug-in as a render drives it, whatever its format: the render loop (Renderer) talks only to
 // this, and each format (VST 2 through its ABI, LV2 through lilv) answers it in its own terms.
 //
-// [host thread] Every call comes from the one thread of the program, in the order of the render.
+// Threads: every call comes from the program's one thread, in the order of the render.
 #pragma once
 
 #include <cstdint>

@@ -390,7 +390,7 @@ class ShotWindow {
 
 namespace host {
 
-// [GUI thread] the host's only thread
+// [UI thread] the host's only thread
 int runShot(const std::vector<std::string>& args) {
   ShotOptions o;
   std::string error;

@@ -13,50 +13,50 @@ namespace {
 
 Lv2Looper* looperOf(LV2_Handle instance) { return static_cast<Lv2Looper*>(instance); }
 
-// [instantiation]
+// [life cycle]
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features) {
   return Lv2Looper::create(rate, bundlePath, features);
 }
 
-// [audio class]
+// [audio] or [life cycle], never beside run()
 void connectPort(LV2_Handle instance, uint32_t port, void* data) { looperOf(instance)->connect(port, data); }
 
-// [instantiation]
+// [life cycle]
 void activate(LV2_Handle instance) { looperOf(instance)->activate(); }
 
-// [audio thread]
+// [audio]
 void run(LV2_Handle instance, uint32_t frames) { looperOf(instance)->run(frames); }
 
-// [instantiation]
+// [life cycle]
 void deactivate(LV2_Handle instance) { looperOf(instance)->deactivate(); }
 
-// [instantiation]
+// [life cycle]
 void cleanup(LV2_Handle instance) { delete looperOf(instance); }
 
-// [worker thread]
+// [not audio]: the host's worker thread
 LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
                        uint32_t size, const void* data) {
   return looperOf(instance)->work(respond, handle, size, data);
 }
 
-// [audio thread]
+// [audio]
 LV2_Worker_Status workResponse(LV2_Handle instance, uint32_t size, const void* data) {
   return looperOf(instance)->workResponse(size, data);
 }
 
-// [state: may run beside the audio thread]
+// [not audio], also while run() goes on
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
                       const LV2_Feature* const* features) {
   return looperOf(instance)->save(store, handle, features);
 }
 
-// [instantiation]
+// [life cycle]
 LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                          uint32_t, const LV2_Feature* const* features) {
   return looperOf(instance)->restore(retrieve, handle, features);
 }
 
-// [discovery]
+// [any thread]
 const void* extensionData(const char* uri) {
   static const LV2_State_Interface state = {save, restore};
   static const LV2_Worker_Interface worker = {work, workResponse, nullptr};
@@ -70,7 +70,7 @@ const LV2_Descriptor kDescriptor = {lv2turtle::kPluginUri, instantiate, connectP
 
 }  // namespace
 
-// [discovery]
+// [any thread]
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
   return index == 0 ? &kDescriptor : nullptr;
 }

@@ -28,23 +28,24 @@
 
 class Lv2Looper : private ProcessorHost {
  public:
-  // [instantiation] Null when a required feature is missing or the buffers cannot be had.
+  // [life cycle] Null when a required feature is missing or the buffers cannot be had.
   static Lv2Looper* create(double rate, const char* bundlePath, const LV2_Feature* const* features);
   ~Lv2Looper() override = default;
 
-  void connect(uint32_t port, void* data);  // [audio class] any time, also while running
-  void activate();                          // [instantiation]
-  void deactivate();                        // [instantiation]
-  void run(uint32_t frames);                // [audio thread]
+  void connect(uint32_t port, void* data);  // [audio] or [life cycle], never beside run()
+  void activate();                          // [life cycle]
+  void deactivate();                        // [life cycle]
+  void run(uint32_t frames);                // [audio]
 
-  // The worker: [worker thread] reads or writes a loop file; [audio thread] its answer.
+  // The worker: [not audio] reads or writes a loop file; [audio] its answer.
   LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle, uint32_t size,
                          const void* data);
   LV2_Worker_Status workResponse(uint32_t size, const void* data);
 
-  // State: [instantiation] the parameter values and the loop (as a 32-bit float WAV file; 16-bit
-  // ones of older sessions load too). A loop that cannot be kept or restored is logged (log:Error)
-  // and, on restore, shown in the editor's note.
+  // State: the parameter values and the loop (as a 32-bit float WAV file; 16-bit ones of older
+  // sessions load too). A loop that cannot be kept or restored is logged (log:Error) and, on
+  // restore, shown in the editor's note. save: [not audio], also while run() goes on;
+  // restore: [life cycle].
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features);
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                            const LV2_Feature* const* features);

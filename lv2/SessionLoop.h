@@ -10,7 +10,7 @@ class LooperProcessor;
 
 namespace sessionloop {
 
-// [instantiation] Writes the loop and its pending take, as they stand at one moment, to `path`.
+// [not audio], also while run() goes on: writes the loop and its pending take, as they stand at one moment, to `path`.
 // Null when written; else why not.
 const char* save(LooperProcessor& processor, const char* path);
 

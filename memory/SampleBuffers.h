@@ -8,21 +8,21 @@
 
 #include <cstdint>
 
-// [any thread but the audio thread] `count` samples of 0.0f, every page present; null when the
+// [not audio] `count` samples of 0.0f, every page present; null when the
 // memory cannot be had.
 float* newZeroedSamples(uint32_t count);
 
-// [any thread but the audio thread] `count` samples that begin with the `filled` samples at
+// [not audio] `count` samples that begin with the `filled` samples at
 // `source` (filled <= count) and are 0.0f after them, every page present; null when the memory
 // cannot be had. The part the source fills is written once, not zeroed first.
 float* newSamplesFrom(const float* source, uint32_t filled, uint32_t count);
 
-// [any thread but the audio thread] `count` samples of no particular value, for a caller that
+// [not audio] `count` samples of no particular value, for a caller that
 // writes each of them before anything reads it; every page present, nothing cleared. Null when the
 // memory cannot be had.
 float* newUnsetSamples(uint32_t count);
 
-// [any thread but the audio thread] Makes an array whose samples are 0.0f from index `dirtyEnd`
+// [not audio] Makes an array whose samples are 0.0f from index `dirtyEnd`
 // on begin with the `filled` samples at `source` and hold 0.0f after them. Only what can differ
 // is written: the source's samples, and zeros over [filled, dirtyEnd).
 void refillSamples(float* samples, const float* source, uint32_t filled, uint32_t dirtyEnd);

@@ -4,6 +4,6 @@
 
 class LooperEffect;
 
-// [GUI thread] Gives the effect its editor, bound to it through EffectControls; the effect owns
+// [UI thread] Gives the effect its editor, bound to it through EffectControls; the effect owns
 // the editor from then on. False when there was no memory for it (the effect runs without one).
 bool attachEditor(LooperEffect& effect);

@@ -7,7 +7,7 @@
 class AudioEffectX;
 struct VstFileSelect;
 
-// [GUI thread] Asks the user for a WAV file to load (or to save to). Returns false on cancel;
+// [UI thread] Asks the user for a WAV file to load (or to save to). Returns false on cancel;
 // otherwise path holds the chosen full path. Waits on the calling thread while the user chooses.
 // The host's own selector asks where the host offers one; elsewhere (most Linux hosts) the system
 // dialog set below asks, and without one nothing is chosen.

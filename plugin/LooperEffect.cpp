@@ -52,7 +52,7 @@ bool LooperEffect::loadWav(const char* path) {
   return looper.loadBeatSample((pluginModuleDirectory() + kBeatSampleFileName).c_str());
 }
 
-// [GUI thread] The load and save commands: the user chooses a file, then it is read or written.
+// [UI thread] The load and save commands: the user chooses a file, then it is read or written.
 void LooperEffect::chooseFileAndRun(int32_t command) {
   const bool load = command == kLoadCommand;
   char path[1024] = {};

@@ -23,22 +23,22 @@ class LooperEffect : public AudioEffectX, private ProcessorHost {
   // --- VST operations ---------------------------------------------------------------------
   void setParameter(int32_t index, float value) override;  // [any thread]
   float getParameter(int32_t index) override { return looper.getParameter(index); }  // [any thread]
-  void process(float** inputs, float** outputs, int32_t sampleFrames) override {  // [audio thread]
+  void process(float** inputs, float** outputs, int32_t sampleFrames) override {  // [audio]
     looper.process(inputs, outputs, sampleFrames);
   }
-  void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override {  // [audio thread]
+  void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override {  // [audio]
     looper.processReplacing(inputs, outputs, sampleFrames);
   }
   int32_t getProgram() override { return looper.program(); }                // [any thread]
-  void setProgram(int32_t program) override;                                // [GUI thread]
-  void setProgramName(char* name) override { looper.setProgramName(name); }  // [GUI thread]
-  void getProgramName(char* name) override { looper.getProgramName(name); }  // [GUI thread]
+  void setProgram(int32_t program) override;                                // [any thread]
+  void setProgramName(char* name) override { looper.setProgramName(name); }  // [UI thread]
+  void getProgramName(char* name) override { looper.getProgramName(name); }  // [UI thread]
   void getParameterLabel(int32_t index, char* label) override { looper.getParameterLabel(index, label); }  // [any thread]
   void getParameterDisplay(int32_t index, char* text) override { looper.getParameterDisplay(index, text); }  // [any thread]
   void getParameterName(int32_t index, char* text) override { looper.getParameterName(index, text); }  // [any thread]
-  void resume() override;                             // [GUI thread]
-  void suspend() override { looper.suspend(); }       // [GUI thread]
-  int32_t processEvents(VstEvents* events) override;  // [audio thread]
+  void resume() override;                             // [life cycle]
+  void suspend() override { looper.suspend(); }       // [life cycle]
+  int32_t processEvents(VstEvents* events) override;  // [audio]
   int32_t getPlugCategory() override { return kPlugCategEffect; }
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
@@ -48,19 +48,19 @@ class LooperEffect : public AudioEffectX, private ProcessorHost {
 
   // --- Own operations (not reachable by the host directly) ---------------------------------
   virtual void tap(float value) { looper.tap(value); }  // [any thread] tap tempo
-  // [any thread but the audio thread] Appends text and (labelOnly 0) the engine state to this
+  // [not audio] Appends text and (labelOnly 0) the engine state to this
   // instance's debug file; the "Record Mode" text is left in text, cut to textSize.
   virtual void debugDump(char* text, size_t textSize, int32_t labelOnly) {
     looper.debugDump(text, textSize, labelOnly);
   }
-  // [engine owner: the audio thread while audio runs] Hands a time record to the host.
+  // [engine owner] Hands a time record to the host.
   virtual intptr_t sendTimeInfo(VstTimeInfo* record) { return callHost(audioMasterSetTime, 0, 0, record); }
   virtual void resetLoop(int32_t mode) { looper.resetLoop(mode); }          // [any thread] 2 deferred, else full
   virtual void recordPress(float value) { looper.recordPress(value); }      // [any thread]
   // [engine owner] One MIDI event to the host.
   virtual void sendMidiEvent(int32_t status, int32_t data1, int32_t data2, int32_t data3);
-  virtual bool loadWav(const char* path);  // [any thread but the audio thread] null: the beat sample
-  virtual bool writeWav(const char* path) { return looper.saveLoop(path); }  // [any thread but the audio thread]
+  virtual bool loadWav(const char* path);  // [not audio] null: the beat sample
+  virtual bool writeWav(const char* path) { return looper.saveLoop(path); }  // [not audio]
 
  private:
   // ProcessorHost: what the looper asks of the VST host.

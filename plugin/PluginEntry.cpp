@@ -13,7 +13,7 @@
 #define TAPIR_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// [GUI thread]
+// [life cycle]
 TAPIR_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
   if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
   try {

@@ -1,5 +1,5 @@
 // PNG files: 8-bit RGB or RGBA pictures written (compressed, the bytes a function of the pixels
-// alone) and read back. [any thread]
+// alone) and read back. [not audio]
 #pragma once
 
 #include <cstdint>

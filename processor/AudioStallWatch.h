@@ -16,7 +16,7 @@ class AudioStallWatch {
   AudioStallWatch(const std::atomic<uint64_t>& blocksStarted, std::chrono::nanoseconds quiet)
       : blocks(blocksStarted), quietTime(quiet), seen(blocks.load()), since(Clock::now()) {}
 
-  // [any thread but the audio thread] True when no block has started for the quiet time; every
+  // [not audio] True when no block has started for the quiet time; every
   // block that starts begins the time anew.
   bool stalled() {
     const uint64_t now = blocks.load();

@@ -52,14 +52,14 @@ class BoundedCommandQueue {
     }
   }
 
-  // [one consumer thread] Whether pop would find a command: one load, no copy.
+  // [engine owner] Whether pop would find a command: one load, no copy.
   bool hasWaiting() const {
     const size_t position = head.load(std::memory_order_relaxed);
     const size_t sequence = cells[position & (Capacity - 1)].sequence.load(std::memory_order_acquire);
     return static_cast<intptr_t>(sequence) - static_cast<intptr_t>(position + 1) >= 0;
   }
 
-  // [one consumer thread] False when empty.
+  // [engine owner] False when empty.
   bool pop(EngineCommand& command) {
     if (!hasWaiting()) return false;
     const size_t position = head.load(std::memory_order_relaxed);  // only this thread moves it

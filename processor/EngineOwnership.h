@@ -23,22 +23,22 @@ class EngineOwnership {
     waitMilliseconds.store(time.count(), std::memory_order_relaxed);
   }
 
-  // [audio thread] Takes the engine for one entry; false when another thread has it. Never waits.
+  // [audio] Takes the engine for one entry; false when another thread has it. Never waits.
   bool tryTakeForAudio() {
     int32_t expected = kFree;
     return state.compare_exchange_strong(expected, kAudio, std::memory_order_acquire,
                                          std::memory_order_relaxed);
   }
-  // [audio thread] Gives back what tryTakeForAudio took.
+  // [audio] Gives back what tryTakeForAudio took.
   void releaseFromAudio() { state.store(kFree, std::memory_order_release); }
-  // [audio thread] Whether the audio thread is inside an entry (the caller being that thread).
+  // [audio] Whether the audio thread is inside an entry (the caller being that thread).
   bool heldByAudio() const { return state.load(std::memory_order_relaxed) == kAudio; }
 
-  // [any thread but the audio thread] Takes the engine, waiting up to patience() for the audio
+  // [not audio] Takes the engine, waiting up to patience() for the audio
   // thread's block in flight or another thread's work; the thread that has it may take it again.
   // False when the wait gave up (nothing was taken).
   bool take();
-  // [the taking thread] Gives back one take.
+  // [not audio]: the thread that took it. Gives back one take.
   void release();
   // [any thread] Whether the calling thread has taken the engine (and not the audio thread).
   bool heldByThisThread() const {
@@ -54,7 +54,7 @@ class EngineOwnership {
   std::atomic<int64_t> waitMilliseconds{3000};
 };
 
-// [any thread but the audio thread] Holds the engine for a scope; owns() tells whether it was had.
+// [not audio] Holds the engine for a scope; owns() tells whether it was had.
 // A hold made with `refuse` takes nothing and never waits (the audio thread, which may not wait).
 class EngineHold {
  public:

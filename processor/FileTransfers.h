@@ -20,10 +20,10 @@ class HandOver {
   enum State : int32_t { queued, working, done, refused };
 
   virtual ~HandOver() = default;
-  // [audio thread, or the caller while no audio runs] Carries the work out, or for a loop copy
+  // [engine owner] Carries the work out, or for a loop copy
   // starts it (FileTransfers continues it block by block). Allocates nothing, calls nothing.
   virtual void apply(LoopState& engine, FileTransfers& transfers) = 0;
-  // [the engine's owner] As apply; a hand-over that also changes parameter values does it here,
+  // [engine owner] As apply; a hand-over that also changes parameter values does it here,
   // through the engine, before it finishes.
   virtual void carryOut(LooperEngine& engine, FileTransfers& transfers);
 
@@ -42,17 +42,17 @@ class FileTransfers {
   FileTransfers(const FileTransfers&) = delete;
   FileTransfers& operator=(const FileTransfers&) = delete;
 
-  // [audio thread] Copies the next slice of the loop copy in progress, if any. A slice is at
+  // [audio] Copies the next slice of the loop copy in progress, if any. A slice is at
   // least four blocks long, so the copy stays ahead of the heads (see LoopSnapshot).
   void continueSnapshot(LoopState& engine, int32_t blockFrames);
-  // [caller, while no audio runs] Copies the rest of the loop copy in progress at once.
+  // [engine owner] Copies the rest of the loop copy in progress at once.
   void finishSnapshot(LoopState& engine);
 
-  // [any thread but the audio thread] Keeps a hand-over that the audio thread may still reach
+  // [not audio] Keeps a hand-over that the audio thread may still reach
   // (its caller stopped waiting) until it is finished; frees the finished ones kept before.
   void retire(std::unique_ptr<HandOver> handOver);
 
-  // The loop copy the audio thread is working on. [audio thread]
+  // The loop copy the audio thread is working on. [audio]
   LoopSnapshot* copying = nullptr;
 
  private:

@@ -7,7 +7,7 @@
 
 class LooperProcessor;
 
-// [any thread but the audio thread] Submits the hand-over and waits until it is finished; while
+// [not audio] Submits the hand-over and waits until it is finished; while
 // no audio runs, or once the host has stopped running blocks without suspending us, finishes it on
 // the calling thread (after every change made before it). False only when the engine could not be
 // had within a few seconds (a host stuck inside a block): the hand-over is then kept by the

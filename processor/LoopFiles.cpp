@@ -1,6 +1,6 @@
 // Loading and saving loops, and loading the click sound.
 // Files are read, decoded, encoded and written on the calling thread; the audio thread only swaps
-// prepared buffers in or copies the loop out (files/LoopHandOvers.h).
+// prepared buffers in or copies the loop out (processor/LoopHandOvers.h).
 #include <algorithm>
 #include <chrono>
 #include <memory>

@@ -62,7 +62,7 @@ class LoopInstall final : public HandOver {
     std::atomic<uint32_t>* count = nullptr;
     std::atomic<const char*> result{nullptr};
   };
-  // [the loader, before handing over] Shares the record the late outcome goes to.
+  // [not audio]: the loader, before it hands this over. Shares the record the late outcome goes to.
   void tellLateOutcomeTo(std::shared_ptr<LateOutcome> outcome) { late = std::move(outcome); }
   // True when the engine's buffers no longer had the length this was made for (a host's rate
   // change came between the file's reading and its install): read it again at the new rate.
@@ -85,7 +85,7 @@ class LoopInstall final : public HandOver {
 
   bool swapIn(LoopState& engine);  // false when it cannot go in
   const char* refusal() const;     // why it could not
-  // Finishes, telling the outcome first where the loader no longer waits. [the engine's owner]
+  // Finishes, telling the outcome first where the loader no longer waits. [engine owner]
   void end(const char* refusal);
 };
 

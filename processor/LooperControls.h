@@ -4,7 +4,7 @@
 // effect object (VST 2), and a UI that only sees parameter values and published status (an LV2 UI
 // through port writes and port events) can implement it as well.
 //
-// Indexes are those of plugin/ParameterIds.h: parameters 0..35, status read-outs 37..43, commands
+// Indexes are those of engine/ParameterIds.h: parameters 0..35, status read-outs 37..43, commands
 // 44..47.
 #pragma once
 
@@ -22,17 +22,17 @@ class LooperControls {
   virtual void displayText(int32_t index, char* text, size_t size) = 0;
   virtual void labelText(int32_t index, char* text, size_t size) = 0;
 
-  // [GUI thread] The user set parameter `index` (0..35) to `value`; the host is told, so that it can
+  // [UI thread] The user set parameter `index` (0..35) to `value`; the host is told, so that it can
   // record the change. The value may lie outside 0..1 (a number typed out of range): the looper
   // decides what it takes. When the looper reports the write back to the editor (its
   // setParameter), the editor expects the report before write() returns; an implementation whose
   // reports arrive later passes on none for the editor's own writes (the editor already shows them).
   virtual void write(int32_t index, float value) = 0;
-  // [GUI thread] A button's command: kTapCommand (value 0.5 at the press), kLoadCommand and
+  // [UI thread] A button's command: kTapCommand (value 0.5 at the press), kLoadCommand and
   // kSaveCommand (1 at the press, 0 at the release; the implementation asks for the file at the
   // press), kAboutTag (1 while the about screen is shown). The host is told as for write().
   virtual void command(int32_t index, float value) = 0;
-  // [GUI thread] A key pressed in the editor: carries out its transport command (the host is not
+  // [UI thread] A key pressed in the editor: carries out its transport command (the host is not
   // told). Returns the index written, or -1 for a key without a command.
   virtual int32_t key(int32_t character) = 0;
 

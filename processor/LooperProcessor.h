@@ -15,6 +15,7 @@
 // Loads, saves and the other file hand-overs travel on a path of their own (one slot, numbered
 // like the writes), so that no flood of automation can keep them out.
 // Parameter values are relaxed atomics, so any thread may read them at any time.
+// Thread tags ([audio], [any thread], ...): see "Threads" in README.md.
 //
 // Parameter indexes (engine/ParameterIds.h): 0..35 the parameters, 37..43 status read-outs
 // (getParameter only), 44 the tap command, 45 and 46 load and save (the format asks for the file
@@ -38,7 +39,7 @@
 
 class LooperProcessor : private EngineHost {
  public:
-  // [GUI thread] Builds the engine at 44100 Hz with program 0; check isComplete().
+  // [life cycle] Builds the engine at 44100 Hz with program 0; check isComplete().
   explicit LooperProcessor(ProcessorHost& host);
   ~LooperProcessor() override;
   LooperProcessor(const LooperProcessor&) = delete;
@@ -61,20 +62,23 @@ class LooperProcessor : private EngineHost {
   void getParameterDisplay(int32_t index, char* text);
   float param(int32_t index) const { return currentProgram().get(index); }
 
-  // --- Programs [GUI thread] -----------------------------------------------------------------
+  // --- Programs -----------------------------------------------------------------------------
+  // [any thread] The current program. The LV2 plug-in selects programs from run(), on the audio
+  // thread; VST 2 hosts from their own threads.
   int32_t program() const { return currentProgramIndex.load(std::memory_order_relaxed); }
-  // Makes `program` (0..4) current and writes each of its values, as setParameter does.
+  // [any thread] Makes `program` (0..4) current and writes each of its values, as setParameter does.
   void setProgram(int32_t program);
+  // [UI thread] The current program's name: the names are plain texts, touched by one thread.
   void setProgramName(const char* name);
   void getProgramName(char* name);  // at most 23 characters and the zero
 
-  // --- Audio [audio thread] -----------------------------------------------------------------
+  // --- Audio [audio] -----------------------------------------------------------------
   void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
   void process(float** inputs, float** outputs, int32_t sampleFrames);  // adds to the outputs
   // The block's MIDI messages, acted on at once, ahead of the block's audio.
   void receiveMidi(const MidiMessage* messages, int32_t count);
 
-  // --- Life cycle [GUI thread] ----------------------------------------------------------------
+  // --- Life cycle [life cycle] ---------------------------------------------------------------
   // A new host sample rate (8 kHz .. 768 kHz, else ignored) rebuilds the engine's buffers, once
   // no block can be using them (it waits for a block in flight). The loop as heard is kept,
   // converted to the new rate, with its beats, tempo and place (RateChange.cpp). The old rate is
@@ -82,6 +86,7 @@ class LooperProcessor : private EngineHost {
   bool changeSampleRate(double rate);
   void resume();   // audio may run from now on
   void suspend();  // no audio runs until the next resume; nothing handed over is lost
+  // [any thread] The current sample rate.
   double sampleRate() const { return currentRate.load(std::memory_order_relaxed); }
   // [any thread] Frames the engine's buffers hold at the current rate.
   uint32_t bufferLength() const { return currentBufferLength.load(std::memory_order_relaxed); }
@@ -94,7 +99,7 @@ class LooperProcessor : private EngineHost {
   void recordPress(float value);
   void resetLoop(int32_t mode);  // 2: at the next beat; else at once
 
-  // --- Files [any thread but the audio thread] ------------------------------------------------
+  // --- Files [not audio] ------------------------------------------------
   // Reads a loop from a WAV file and hands it to the engine; "Bars" and "Length of a beat" follow
   // its length. False when the file cannot be read (the loop stays as it was).
   bool loadLoop(const char* path);
@@ -119,11 +124,11 @@ class LooperProcessor : private EngineHost {
   // (AudioStallWatch), carries out what waits and this change on the calling thread. False only
   // when the engine could not be had (a host stuck inside a block).
   bool submit(EngineCommand command);
-  // [any thread but the audio thread] Hands a file hand-over to the engine's owner on its own
+  // [not audio] Hands a file hand-over to the engine's owner on its own
   // path, or carries it out now while no audio runs or the host has stopped running blocks. False
   // only when the engine could not be had.
   bool submitHandOver(HandOver& handOver);
-  // [any thread but the audio thread] While no audio runs, or once `watch` sees that the host has
+  // [not audio] While no audio runs, or once `watch` sees that the host has
   // stopped running blocks: takes the engine, carries out what is waiting (and finishes a loop
   // copy), and lets go. False when blocks run or the engine was not had.
   bool finishWaitingWork(AudioStallWatch& watch);
@@ -144,7 +149,7 @@ class LooperProcessor : private EngineHost {
   // [engine owner] Copies the engine state into `status`.
   void publishStatus();
 
-  // [engine owner only] The engine itself.
+  // [engine owner] The engine itself.
   LooperEngine& engineState() { return engine; }
   const LooperEngine& engineState() const { return engine; }
 
@@ -160,7 +165,7 @@ class LooperProcessor : private EngineHost {
   // One reading and install of a loop file (LoopFiles.cpp): how it ended, and why not (refusal).
   enum class LoadEnd { ended, readAgain, toldByTheInstall };
   LoadEnd installLoop(const char* path, const char*& refusal);
-  // [any thread but the audio thread] The loop buffers kept from the last load, or none.
+  // [not audio] The loop buffers kept from the last load, or none.
   LoopBufferSet takeSpareLoopBuffers();
   void keepSpareLoopBuffers(LoopBufferSet buffers);
   int32_t recordMode() const;
@@ -172,7 +177,7 @@ class LooperProcessor : private EngineHost {
   void applyProgram(int32_t program);
   void applyFileHandOver(HandOver* handOver);
   bool applyAsOwner(const EngineCommand& command);
-  // [any thread but the audio thread] Takes the engine, carries out everything queued and then
+  // [not audio] Takes the engine, carries out everything queued and then
   // `command` (if any), finishes a loop copy, and lets go. False when the engine was not had.
   bool carryOutHere(const EngineCommand* command);
   template <class Pass>
@@ -207,7 +212,7 @@ class LooperProcessor : private EngineHost {
   std::atomic<uint64_t> waitingHandOverNumber{0};
   std::mutex handOverSlotLock;  // between the threads that fill the slot (never the audio thread)
   // The loop buffers the engine gave back at the last load, kept for the next one: a load then
-  // allocates nothing and clears only what the engine wrote. [any thread but the audio thread]
+  // allocates nothing and clears only what the engine wrote. [not audio]
   LoopBufferSet spareLoopBuffers;
   std::mutex spareLoopBuffersLock;
   std::atomic<const char*> fileRefusal{nullptr};

@@ -9,7 +9,7 @@
 struct LooperProgram {
   // Any thread may read or store a value (relaxed atomics: each value stands alone).
   std::atomic<float> values[kNumParameters];
-  char name[24];  // [GUI thread] at most 23 characters and the terminator
+  char name[24];  // [UI thread] at most 23 characters and the terminator
 
   LooperProgram();  // the default program, "8 Bar Looper"
 

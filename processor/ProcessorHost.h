@@ -11,7 +11,7 @@ class ProcessorHost {
  public:
   virtual ~ProcessorHost() = default;
 
-  // [engine owner: the audio thread while audio runs] The host's time line now, or null. Valid
+  // [engine owner] The host's time line now, or null. Valid
   // until the next call.
   virtual const TimeLine* hostTimeLine() = 0;
   // [engine owner] The looper's own time line, for hosts that follow its tempo.
@@ -20,7 +20,7 @@ class ProcessorHost {
   virtual void sendMidi(const MidiMessage& message) = 0;
   // [any thread] Tell the host that parameter `index` moved to `value` (automation recording).
   virtual void automate(int32_t index, float value) = 0;
-  // [any thread, never waits] Parameter `index` was written with `value`: show it (an editor).
+  // [any thread] Parameter `index` was written with `value`: show it (an editor).
   // Called for every write, whoever made it, after the write has been stored.
   virtual void parameterChanged(int32_t index, float value) = 0;
   // [any thread] The largest block the host will send (a hint; 0 when unknown).

@@ -12,15 +12,15 @@ class AEffEditor {
   AEffEditor(const AEffEditor&) = delete;
   AEffEditor& operator=(const AEffEditor&) = delete;
 
-  // [GUI thread] The editor's size; the pointer stays valid while the editor lives.
+  // [UI thread] The editor's size; the pointer stays valid while the editor lives.
   virtual bool getRect(ERect** rect);
-  // [GUI thread] Opens the editor as a child of the host's window (HWND on Windows, X11 Window on Linux).
+  // [UI thread] Opens the editor as a child of the host's window (HWND on Windows, X11 Window on Linux).
   virtual bool open(void* parentWindow);
-  // [GUI thread] Closes it again; no view lives on afterwards.
+  // [UI thread] Closes it again; no view lives on afterwards.
   virtual void close();
-  // [GUI thread] The host's idle call while the window is open.
+  // [UI thread] The host's idle call while the window is open.
   virtual void idle() {}
-  // [GUI thread] Keys the host hands on; true when the editor used the key.
+  // [UI thread] Keys the host hands on; true when the editor used the key.
   virtual bool onKeyDown(VstKeyCode& key);
   virtual bool onKeyUp(VstKeyCode& key);
   // [any thread] A parameter of the effect changed; the editor shows it at its next idle.

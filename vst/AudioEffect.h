@@ -24,13 +24,13 @@ class AudioEffect {
 
   AEffect* getAeffect() { return &cEffect; }
   AEffEditor* getEditor() const { return editor; }
-  // [GUI thread] Attaches the editor (owned from now on) and tells the host there is one.
+  // [UI thread] Attaches the editor (owned from now on) and tells the host there is one.
   void setEditor(AEffEditor* newEditor);
 
   // [any thread] The host's dispatcher, after the trampoline; one switch over the opcodes.
   virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
-  // [GUI thread] Life cycle.
+  // [life cycle]
   virtual void open() {}
   virtual void close() {}
   virtual void suspend() {}
@@ -47,13 +47,14 @@ class AudioEffect {
   virtual void getParameterDisplay(int32_t, char* text) { text[0] = '\0'; }
   virtual void getParameterName(int32_t, char* text) { text[0] = '\0'; }
 
-  // [GUI thread] Programs.
+  // Programs: [any thread] which one is current (a host may change it from its audio thread);
+  // [UI thread] their names.
   virtual int32_t getProgram() { return curProgram; }
   virtual void setProgram(int32_t program) { curProgram = program; }
   virtual void setProgramName(char*) {}
   virtual void getProgramName(char* name) { name[0] = '\0'; }
 
-  // [audio thread] Audio.
+  // [audio] Audio.
   virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
   virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
 
@@ -84,6 +85,6 @@ class AudioEffect {
   int32_t hostBlockSize = 1024;
   int32_t numPrograms;
   int32_t numParams;
-  std::atomic<int32_t> curProgram{0};  // read by the audio thread, set by the GUI thread
+  std::atomic<int32_t> curProgram{0};  // read and set by any thread
   AEffect cEffect{};
 };

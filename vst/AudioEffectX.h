@@ -9,9 +9,9 @@ class AudioEffectX : public AudioEffect {
 
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
-  // [audio thread] The block's events; answer 1 when taken.
+  // [audio] The block's events; answer 1 when taken.
   virtual int32_t processEvents(VstEvents*) { return 0; }
-  // [GUI thread] Identity and capabilities.
+  // [UI thread] Identity and capabilities.
   virtual int32_t getPlugCategory() { return kPlugCategUnknown; }
   virtual bool getEffectName(char*) { return false; }
   virtual bool getVendorString(char*) { return false; }

@@ -2,7 +2,7 @@
 // the folder it was loaded from. One lookup for all of them.
 #pragma once
 
-// [loader thread] DllMain records the handle it was given.
+// [life cycle] DllMain records the handle it was given.
 void setPluginModuleHandle(void* handle);
 // [any thread] The recorded handle; without one (a test program, no DllMain yet), the module that
 // holds this code, found from an address inside it. Always null on Linux.

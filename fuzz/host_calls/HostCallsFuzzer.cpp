@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/MidiEvents.h"
 #include "plugin/VstMidiList.h"
 #include "fuzz/host_calls/LoopInvariants.h"
 #include "plugin/EffectEditor.h"

@@ -9,7 +9,7 @@
 #include "engine/NoiseTables.h"
 #include "engine/LooperEngine.h"
 
-// [audio thread] What is wrong with the loop state, or "" when nothing is. `headsMoved`: the last
+// [audio] What is wrong with the loop state, or "" when nothing is. `headsMoved`: the last
 // block ran the looper over at least one sample, so every head has stepped inside the loop.
 inline std::string loopStateFault(const LooperEngine& fx, bool headsMoved) {
   auto fault = [](const char* what, double value) {

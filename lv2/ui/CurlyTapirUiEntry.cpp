@@ -38,7 +38,7 @@ double sampleRateOf(const LV2_Feature* const* features, const LV2_URID_Map* map)
   return 48000.0;
 }
 
-// [GUI thread]
+// [UI thread]
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
   const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
@@ -60,14 +60,14 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
   return ui;
 }
 
-// [GUI thread]
+// [UI thread]
 void cleanup(LV2UI_Handle handle) {
   auto* ui = static_cast<LooperUi*>(handle);
   ui->editor->close();
   delete ui;
 }
 
-// [GUI thread] A control port's value: kept for the controls, and a parameter shown by the editor
+// [UI thread] A control port's value: kept for the controls, and a parameter shown by the editor
 // as a write of the looper's value. The plug-in's notify events go to the controls.
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
   auto* ui = static_cast<LooperUi*>(handle);
@@ -84,7 +84,7 @@ void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
   }
 }
 
-// [GUI thread] The host's idle call: button releases, then the editor's own idle.
+// [UI thread] The host's idle call: button releases, then the editor's own idle.
 int idle(LV2UI_Handle handle) {
   auto* ui = static_cast<LooperUi*>(handle);
   ui->controls->idle();
@@ -102,7 +102,7 @@ const LV2UI_Descriptor kDescriptor = {lv2turtle::kUiUri, instantiate, cleanup, p
 
 }  // namespace
 
-// [discovery]
+// [any thread]
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
   return index == 0 ? &kDescriptor : nullptr;
 }

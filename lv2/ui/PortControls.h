@@ -21,12 +21,12 @@ class PortControls : public LooperControls {
  public:
   PortControls(LV2UI_Write_Function writer, LV2UI_Controller owner, const LV2_URID_Map* urids, double sampleRate);
 
-  // [GUI thread] A port's value from the host (a control port's float).
+  // [UI thread] A port's value from the host (a control port's float).
   void portEvent(uint32_t port, float value);
-  // [GUI thread] An event the plug-in sent on its notify port (`format` atom:eventTransfer): a
+  // [UI thread] An event the plug-in sent on its notify port (`format` atom:eventTransfer): a
   // patch:Set of its file refusal is kept for fileRefusal(); anything else is let be.
   void atomEvent(uint32_t port, uint32_t format, uint32_t size, const void* buffer);
-  // [GUI thread] Ends the button presses of the last idle: a button port goes back to 0 only after
+  // [UI thread] Ends the button presses of the last idle: a button port goes back to 0 only after
   // the plug-in has had a block to see it pressed.
   void idle();
 
@@ -38,9 +38,9 @@ class PortControls : public LooperControls {
   int32_t key(int32_t character) override;
   float status(int32_t readOut) override;
   double sampleRate() override { return rate; }
-  // [GUI thread] As the plug-in last told it on its notify port (nothing before it has told any).
+  // [UI thread] As the plug-in last told it on its notify port (nothing before it has told any).
   const char* fileRefusal() override { return refusal[0] ? refusal : nullptr; }
-  // [GUI thread] Asks the plug-in to tell the last outcome again (a patch:Get): a UI opened after
+  // [UI thread] Asks the plug-in to tell the last outcome again (a patch:Get): a UI opened after
   // a refusal shows it without waiting for the next load or save.
   void askForFileOutcome();
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/DefaultParameters.h"
-#include "engine/MidiEvents.h"
 #include "engine/MidiMapping.h"
 #include "plugin/VstMidiList.h"
 #include "support/FakeHost.h"

@@ -41,14 +41,14 @@ struct QueueFlood : ::testing::Test {
     std::remove(path.c_str());
   }
 
-  // [audio thread] One block of silence.
+  // [audio] One block of silence.
   void runBlock() {
     std::vector<float> in(256, 0.0f), out[3] = {in, in, in};
     float* ins[2] = {in.data(), in.data()};
     float* outs[3] = {out[0].data(), out[1].data(), out[2].data()};
     fx.processReplacing(ins, outs, 256);
   }
-  // [audio thread] Blocks until `done` is set.
+  // [audio] Blocks until `done` is set.
   void runBlocksUntil(const std::atomic<bool>& done) {
     while (!done.load()) runBlock();
   }

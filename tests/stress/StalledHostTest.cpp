@@ -61,7 +61,7 @@ struct StalledHost : ::testing::Test {
     EXPECT_TRUE(looper.saveLoop(savePath.c_str()));
   }
 
-  // [audio thread] Blocks of silence until `done`.
+  // [audio] Blocks of silence until `done`.
   void runBlocksUntil(const std::atomic<bool>& done) {
     std::vector<float> in(QuietHost::kBlock, 0.0f), out[3] = {in, in, in};
     float* ins[2] = {in.data(), in.data()};

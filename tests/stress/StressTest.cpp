@@ -116,7 +116,7 @@ struct AudioThreadResult {
   double longestBlockMs = 0.0;
 };
 
-// [audio thread] Blocks of random length without pause, each after a random MIDI list until
+// [audio] Blocks of random length without pause, each after a random MIDI list until
 // `calm` is set.
 void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, const std::atomic<bool>& calm,
               AudioThreadResult& result) {
@@ -158,7 +158,7 @@ void runAudio(AEffect* effect, LooperEffect& fx, const std::atomic<bool>& stop, 
   }
 }
 
-// [automation thread] Every index, also out of range, with every kind of value, in bursts: a
+// An automation thread: every index, also out of range, with every kind of value, in bursts: a
 // flood that fills the queue of engine changes (the writer then waits for room; loads and saves
 // go their own way).
 void runAutomation(AEffect* effect, const std::atomic<bool>& stop, uint32_t seed) {
@@ -182,7 +182,7 @@ struct UserInterfaceResult {
   int timerStillRunning = 0;
 };
 
-// [GUI thread] Idles the open editor and clicks somewhere on it, now and then closing it or
+// [UI thread] Idles the open editor and clicks somewhere on it, now and then closing it or
 // opening it again, as a player at the screen does. The editor's refresh timer runs while it is
 // open, on a thread of its own.
 void useEditor(AEffect* effect, LooperEditor* editor, std::mt19937& rng, UserInterfaceResult& result) {
@@ -207,7 +207,7 @@ void useEditor(AEffect* effect, LooperEditor* editor, std::mt19937& rng, UserInt
   }
 }
 
-// [GUI thread] Programs, names, taps, keys and the editor, as a player at the screen makes them.
+// [UI thread] Programs, names, taps, keys and the editor, as a player at the screen makes them.
 void runUserInterface(AEffect* effect, LooperEditor* editor, const std::atomic<bool>& stop,
                       UserInterfaceResult& result) {
   std::mt19937 rng(5);
@@ -257,7 +257,7 @@ void writeDamagedFiles(const std::filesystem::path& folder) {
   std::ofstream(folder / "noise.wav", std::ios::binary).write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
-// [a host's file thread] Saves the loop while the audio runs,
+// A host's file thread: saves the loop while the audio runs,
 // loads the saved file back, and now and then offers a damaged file or one that is not there.
 void runFiles(LooperEffect& fx, const std::filesystem::path& folder, const std::atomic<bool>& stop,
               FileThreadResult& result) {

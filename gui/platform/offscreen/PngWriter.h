@@ -1,5 +1,5 @@
 // The toolkit's pictures as PNG files: 8-bit RGB when every pixel is opaque, RGBA otherwise
-// (png/PngFile.h does the encoding). [any thread]
+// (png/PngFile.h does the encoding). [not audio]
 #pragma once
 
 #include <string>

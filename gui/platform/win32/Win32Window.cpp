@@ -15,7 +15,7 @@
 namespace {
 
 const char kClassName[] = "CurlyTapirFrame";
-int openWindows = 0;  // [GUI thread] frames with a window of our class
+int openWindows = 0;  // [UI thread] frames with a window of our class
 
 int32_t buttonsFrom(WPARAM w) {
   int32_t b = 0;

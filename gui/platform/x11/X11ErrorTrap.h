@@ -11,7 +11,7 @@
 
 class X11ErrorTrap {
  public:
-  // [GUI thread] Traps errors on `display` until the destructor; every request on our display is
+  // [UI thread] Traps errors on `display` until the destructor; every request on our display is
   // made under a trap, so any error on it is ours. Traps nest on one thread.
   explicit X11ErrorTrap(Display* display);
   // Waits for the server to answer every request made under the trap, then restores the handler.

@@ -1,8 +1,6 @@
-#include "engine/MidiEvents.h"
-
-#include "engine/LooperEngine.h"
 #include "engine/MidiMapping.h"
 
+#include "engine/LooperEngine.h"
 
 float programChangeBarsValue(int32_t programNumber) {
   const int32_t beats = programNumber < 1 ? 1 : (programNumber > 127 ? 127 : programNumber);
