@@ -134,7 +134,15 @@ void LooperProcessor::keepSpareLoopBuffers(LoopBufferSet buffers) {
 bool LooperProcessor::saveLoop(const char* path) {
   if (path == nullptr || path[0] == '\0') return noteFileOutcome("no file name given");
   if (onAudioThread()) return noteFileOutcome("cannot save on the audio thread");
+  return noteFileOutcome(writeLoopFile(path, LoopFileFormat::pcm16));
+}
+
+const char* LooperProcessor::writeLoopFile(const char* path, LoopFileFormat format) {
+  if (path == nullptr || path[0] == '\0') return "no file name given";
+  if (onAudioThread()) return "cannot save on the audio thread";
   fileTransfers.retire(nullptr);
+  using WriteWav = WavWriteResult (*)(const char*, SavedChannel, SavedChannel, uint32_t, double);
+  const WriteWav write = format == LoopFileFormat::float32 ? WriteWav{writeWavFloat} : WriteWav{writeWav16};
   uint32_t room = std::min(status.loopSize.load(), bufferLength());
   // A copy can be refused when the loop grew since its room was chosen or another copy is still
   // running; a few tries settle both.
@@ -142,23 +150,21 @@ bool LooperProcessor::saveLoop(const char* path) {
     // The room of the copy: the buffers kept from the last load where there are any (a load
     // clears what the copy leaves in them), so that a save need not have fresh pages made.
     auto snapshot = std::make_unique<LoopSnapshot>(room, takeSpareLoopBuffers());
-    if (!snapshot->ok()) return noteFileOutcome(describeWavReadStatus(WavReadStatus::outOfMemory));
+    if (!snapshot->ok()) return describeWavReadStatus(WavReadStatus::outOfMemory);
     LoopSnapshot& copy = *snapshot;
     std::unique_ptr<HandOver> handOver = std::move(snapshot);
-    if (!handOverAndWait(*this, handOver)) {
-      return noteFileOutcome("the looper is busy");
-    }
+    if (!handOverAndWait(*this, handOver)) return "the looper is busy";
     const char* refusal = nullptr;
     if (copy.current() == HandOver::done) {
       const LoopBufferSet& copied = copy.room;
-      const WavWriteResult written =
-          writeWav16(path, SavedChannel{copied.loop[0], copied.take[0]},
-                     SavedChannel{copied.loop[1], copied.take[1]}, copy.frames, copy.sampleRate);
+      const WavWriteResult written = write(path, SavedChannel{copied.loop[0], copied.take[0]},
+                                           SavedChannel{copied.loop[1], copied.take[1]}, copy.frames,
+                                           copy.sampleRate);
       refusal = written.ok() ? nullptr : written.reason();
     }
     if (copy.room.length == bufferLength()) keepSpareLoopBuffers(std::move(copy.room));
-    if (copy.current() == HandOver::done || refusal) return noteFileOutcome(refusal);
+    if (copy.current() == HandOver::done) return refusal;
     room = std::max(room, copy.neededFrames);
   }
-  return noteFileOutcome("the looper is busy");
+  return "the looper is busy";
 }

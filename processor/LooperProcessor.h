@@ -107,6 +107,10 @@ class LooperProcessor : private EngineHost {
   bool loadBeatSample(const char* path);
   // Writes the loop and the pending take, as they stand at one moment, to a WAV file.
   bool saveLoop(const char* path);
+  // The same copy written in `format`, and nothing noted for lastFileRefusal: a host's session
+  // keeps its loop in float, so that it comes back bit for bit. Null when written; else why not.
+  enum class LoopFileFormat { pcm16, float32 };
+  const char* writeLoopFile(const char* path, LoopFileFormat format);
   // Appends `text` and (labelOnly 0) the engine state to this instance's debug file; leaves the
   // "Record Mode" text in `text`, cut to textSize.
   void debugDump(char* text, size_t textSize, int32_t labelOnly);
