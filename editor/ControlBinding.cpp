@@ -223,7 +223,7 @@ void LooperEditor::idle() {
       showFileRefusal();
     }
   }
-  AEffGUIEditor::idle();
+  FrameEditor::idle();
 }
 
 void LooperEditor::timerTick() {
@@ -259,10 +259,10 @@ void LooperEditor::showMovingDisplays() {
   }
 }
 
-bool LooperEditor::onKeyDown(VstKeyCode& key) {
+bool LooperEditor::onKeyDown(CKeyCode& key) {
   if (frame) {
     PaintGuard guard(frame->paintLock());
-    if (AEffGUIEditor::onKeyDown(key)) return true;  // a number being typed takes every key
+    if (FrameEditor::onKeyDown(key)) return true;  // a number being typed takes every key
   }
   const int32_t index = looper->key(key.character);
   if (index < 0) return false;

@@ -129,9 +129,8 @@ class LayoutBuilder {
 
 }  // namespace
 
-LooperEditor::LooperEditor(std::unique_ptr<LooperControls> boundLooper, AudioEffect* owner)
-    : AEffGUIEditor(owner), looper(std::move(boundLooper)) {
-  rect = ERect{0, 0, kHeight, kWidth};
+LooperEditor::LooperEditor(std::unique_ptr<LooperControls> boundLooper) : looper(std::move(boundLooper)) {
+  size = CRect(0, 0, kWidth, kHeight);
 }
 
 LooperEditor::~LooperEditor() {
@@ -142,7 +141,7 @@ LooperEditor::~LooperEditor() {
 
 bool LooperEditor::open(void* parentWindow) {
   if (frame) close();  // a second open without a close: start afresh
-  AEffGUIEditor::open(parentWindow);
+  FrameEditor::open(parentWindow);
   CBitmap* background = new CBitmap(kBackgroundBitmap);
   frame = new CFrame(CRect(0, 0, kWidth, kHeight), parentWindow, this);
   frame->setBackground(background);
@@ -166,7 +165,7 @@ void LooperEditor::close() {
   windowOpen = false;
   timer.stop();  // no tick runs from here on
   controls = EditorControls{};
-  AEffGUIEditor::close();  // the frame goes, and every control with it
+  FrameEditor::close();  // the frame goes, and every control with it
 }
 
 void LooperEditor::createControls() {

@@ -1,4 +1,4 @@
-// The looper's editor window: 400 x 249 pixels of stage gear. It holds the transport buttons, the
+// The looper's editor panel: 400 x 249 pixels of stage gear. It holds the transport buttons, the
 // option switches, sliders and number fields, three lamps, a peak meter and the loop-position bar,
 // and keeps them in step with the looper, which it sees only through LooperControls. Beside the
 // loop-position label, a note says why the last load or save of a loop was refused.
@@ -19,14 +19,15 @@
 
 #include "editor/EditorControls.h"
 #include "editor/RefreshTimer.h"
-#include "gui/AEffGUIEditor.h"
-#include "processor/LooperControls.h"
+#include "gui/FrameEditor.h"
+#include "editor/LooperControls.h"
 
-class LooperEditor : public AEffGUIEditor, public CControlListener {
+// In no plug-in format: each format's shell (plugin/PanelEditor, the LV2 UI) forwards the host's
+// editor calls to it.
+class LooperEditor : public FrameEditor, public CControlListener {
  public:
-  // `looper` is what the controls bind to; `effect` is the VST 2 effect that owns the editor and
-  // forwards the host's editor calls to it (null where no VST 2 effect is involved).
-  LooperEditor(std::unique_ptr<LooperControls> looper, AudioEffect* effect);
+  // `looper` is what the controls bind to.
+  explicit LooperEditor(std::unique_ptr<LooperControls> looper);
   ~LooperEditor() override;
 
   static constexpr int kWidth = 400;
@@ -37,7 +38,7 @@ class LooperEditor : public AEffGUIEditor, public CControlListener {
   bool open(void* parentWindow) override;   // [UI thread] builds the window, starts the timer
   void close() override;                    // [UI thread] stops the timer, then destroys the window
   void idle() override;                     // [UI thread] marked writes, lamps, meter, tempo; paints
-  bool onKeyDown(VstKeyCode& key) override; // [UI thread] a field being edited, then the key table
+  bool onKeyDown(CKeyCode& key) override; // [UI thread] a field being edited, then the key table
   // [any thread] The looper tells of a parameter write; shown at the next idle. Never waits.
   void setParameter(int32_t index, float value) override;
 

@@ -26,7 +26,7 @@ int16_t toPcm16(double value);
 std::vector<uint8_t> encodeWav16(SavedChannel left, SavedChannel right, uint32_t frames,
                                  double sampleRate);
 
-// [any thread but the audio thread] The same image with 32-bit IEEE float samples (format tag 3):
+// [not audio] The same image with 32-bit IEEE float samples (format tag 3):
 // each the sum rounded to float once, nothing limited (a NaN stays NaN).
 std::vector<uint8_t> encodeWavFloat(SavedChannel left, SavedChannel right, uint32_t frames,
                                     double sampleRate);

@@ -213,28 +213,28 @@ bool CTextEdit::onMouseDown(CPoint, int32_t buttons) {
   return false;
 }
 
-bool CTextEdit::onKeyDown(VstKeyCode& key) {
+bool CTextEdit::onKeyDown(CKeyCode& key) {
   if (!editing) return false;
   unsigned char virt = key.virt;
   if (virt == 0) {  // some hosts send control keys as characters only
-    if (key.character == '\r' || key.character == '\n') virt = VKEY_RETURN;
-    if (key.character == '\t') virt = VKEY_TAB;
-    if (key.character == 27) virt = VKEY_ESCAPE;
-    if (key.character == 8 || key.character == 127) virt = VKEY_BACK;
+    if (key.character == '\r' || key.character == '\n') virt = kKeyReturn;
+    if (key.character == '\t') virt = kKeyTab;
+    if (key.character == 27) virt = kKeyEscape;
+    if (key.character == 8 || key.character == 127) virt = kKeyBack;
   }
   switch (virt) {
-    case VKEY_RETURN:
-    case VKEY_ENTER:
-    case VKEY_TAB: finish(true); return true;
-    case VKEY_ESCAPE: finish(false); return true;
-    case VKEY_BACK: {
+    case kKeyReturn:
+    case kKeyEnter:
+    case kKeyTab: finish(true); return true;
+    case kKeyEscape: finish(false); return true;
+    case kKeyBack: {
       std::lock_guard<std::mutex> guard(textLock);
       if (!typed.empty()) typed.pop_back();
       break;
     }
     default: {
       int32_t c = key.character;
-      if (virt == VKEY_SPACE) c = ' ';
+      if (virt == kKeySpace) c = ' ';
       std::lock_guard<std::mutex> guard(textLock);
       if (c >= 32 && c < 127 && typed.size() < kMaxLength) typed.push_back(char(c));
       break;

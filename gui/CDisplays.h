@@ -108,7 +108,7 @@ class CTextEdit : public CParamDisplay {
 
   void draw(CDrawContext* context) override;
   bool onMouseDown(CPoint where, int32_t buttons) override;
-  bool onKeyDown(VstKeyCode& key) override;
+  bool onKeyDown(CKeyCode& key) override;
   void looseFocus() override;
 
  private:

@@ -1,33 +1,36 @@
-// Asks the user for a file to load or save. Through the host's own selector when the host says
-// it can open and close one; else the system's dialog: the common dialogs on Windows, zenity or
-// kdialog on Linux (run with an argument vector, never a shell). With neither, nothing is chosen.
+// Asks the user for a file to load or save through the system's dialog: the common dialogs on
+// Windows, zenity or kdialog on Linux (run with an argument vector, never a shell). With neither,
+// nothing is chosen. A host's own selector is the plug-in format's business (plugin/FileSelection).
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "vst/VstAbi.h"
+struct CFileType {
+  std::string name;       // "Wave File"
+  std::string extension;  // "wav", without the dot
+};
 
-class AudioEffectX;
+struct CFileRequest {
+  bool save = false;
+  std::string title;
+  std::vector<CFileType> types;
+  std::string initialPath;  // "" for the dialog's own choice
+};
 
 class CFileSelector {
  public:
-  explicit CFileSelector(AudioEffectX* effect);
-
-  // [UI thread] Runs the selector for `vfs` (command, file types, title, initial path; the path
-  // chosen goes into `returnPath`, which the caller provides with `sizeReturnPath` bytes, or
-  // which is allocated here with new[] when null). Returns the number of paths chosen: 0 when
-  // cancelled, and then `returnPath` is empty.
-  int32_t run(VstFileSelect* vfs);
+  // [UI thread] Runs the dialog; waits while the user chooses. Returns the path chosen, or ""
+  // when cancelled or when there is no dialog.
+  static std::string run(const CFileRequest& request);
 
   // Tests (and hosts of our own) can answer in place of any dialog; null restores the normal
-  // behaviour. The function fills vfs->returnPath and returns the number of paths.
-  using Chooser = std::function<int32_t(VstFileSelect* vfs)>;
+  // behaviour. The function returns the path chosen ("": cancelled).
+  using Chooser = std::function<std::string(const CFileRequest& request)>;
   static void setTestChooser(Chooser chooser);
-
- private:
-  int32_t runHostSelector(VstFileSelect* vfs);
-  int32_t runSystemSelector(VstFileSelect* vfs);
-
-  AudioEffectX* effect;
 };
+
+// The system's dialog, one per platform (platform/*/SystemFileDialog.cpp): the chosen path into
+// `path`, false when cancelled or when there is no dialog.
+bool runSystemFileDialog(const CFileRequest& request, std::string& path);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "gui/AEffGUIEditor.h"
+#include "gui/FrameEditor.h"
 
-CFrame::CFrame(const CRect& r, void* parentWindow, AEffGUIEditor* owner)
+CFrame::CFrame(const CRect& r, void* parentWindow, FrameEditor* owner)
     : CView(r),
       editor(owner),
       systemWindow(parentWindow),
@@ -171,12 +171,12 @@ void CFrame::mouseUp(CPoint where, int32_t buttons) {
   if (v) v->onMouseUp(where, buttons);
 }
 
-bool CFrame::keyDown(VstKeyCode& key) {
+bool CFrame::keyDown(CKeyCode& key) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   return focusView && focusView->onKeyDown(key);
 }
 
-bool CFrame::windowKeyDown(VstKeyCode& key) {
+bool CFrame::windowKeyDown(CKeyCode& key) {
   if (editor) return editor->onKeyDown(key);  // which offers it to the focus view first
   return keyDown(key);
 }

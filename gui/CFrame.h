@@ -11,12 +11,12 @@
 #include "gui/PixelBuffer.h"
 #include "gui/platform/PlatformWindow.h"
 
-class AEffGUIEditor;
+class FrameEditor;
 
 class CFrame : public CView {
  public:
   // [UI thread] `systemWindow` is the host's window (X11 Window id, HWND) or null for memory only.
-  CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+  CFrame(const CRect& size, void* systemWindow, FrameEditor* editor);
   ~CFrame() override;  // deletes every view it owns, added or removed
 
   // [UI thread] Views: the frame owns what it is given. removeView with `withForget` false keeps
@@ -43,7 +43,7 @@ class CFrame : public CView {
 
   CDrawContext* getContext() { return &context; }
   const PixelBuffer& getPixels() const { return pixels; }
-  AEffGUIEditor* getEditor() const { return editor; }
+  FrameEditor* getEditor() const { return editor; }
   void* getSystemWindow() const { return systemWindow; }
   PlatformWindow* getPlatformWindow() const { return window.get(); }
   // Painting and input hold this lock; another thread that paints (a timer) takes it too.
@@ -60,8 +60,8 @@ class CFrame : public CView {
   void mouseDown(CPoint where, int32_t buttons);
   void mouseMoved(CPoint where, int32_t buttons);
   void mouseUp(CPoint where, int32_t buttons);
-  bool keyDown(VstKeyCode& key);        // the focus view's turn
-  bool windowKeyDown(VstKeyCode& key);  // a key typed into our window: the editor's turn first
+  bool keyDown(CKeyCode& key);        // the focus view's turn
+  bool windowKeyDown(CKeyCode& key);  // a key typed into our window: the editor's turn first
   void focusLost();
   bool drop(void** items, int32_t count, int32_t type, CPoint where);
 
@@ -69,7 +69,7 @@ class CFrame : public CView {
   CView* viewAt(CPoint where) const;
   void paintArea(const CRect& area);
 
-  AEffGUIEditor* editor;
+  FrameEditor* editor;
   void* systemWindow;
   PixelBuffer pixels;
   CDrawContext context;

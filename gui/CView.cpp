@@ -8,7 +8,7 @@ void CView::draw(CDrawContext*) {}
 bool CView::onMouseDown(CPoint, int32_t) { return false; }
 void CView::onMouseMoved(CPoint, int32_t) {}
 void CView::onMouseUp(CPoint, int32_t) {}
-bool CView::onKeyDown(VstKeyCode&) { return false; }
+bool CView::onKeyDown(CKeyCode&) { return false; }
 bool CView::onDrop(void**, int32_t, int32_t, CPoint) { return false; }
 
 void CView::redraw() {

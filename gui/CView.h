@@ -10,7 +10,7 @@
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
 #include "gui/CRect.h"
-#include "vst/VstAbi.h"
+#include "gui/CKeyCode.h"
 
 class CFrame;
 class CControl;
@@ -68,7 +68,7 @@ class CView {
   virtual void onMouseMoved(CPoint where, int32_t buttons);
   virtual void onMouseUp(CPoint where, int32_t buttons);
   // [UI thread] A key while the view has the focus; true when used.
-  virtual bool onKeyDown(VstKeyCode& key);
+  virtual bool onKeyDown(CKeyCode& key);
   // [UI thread] The focus goes elsewhere (a click on another view, the window lost the focus).
   virtual void looseFocus() {}
   // [UI thread] Something was dropped on the view; true when taken. Files come as paths.

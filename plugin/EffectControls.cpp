@@ -1,6 +1,7 @@
 #include "plugin/EffectControls.h"
 
-#include "control/KeyboardCommands.h"
+#include "editor/KeyboardCommands.h"
+#include "engine/ParameterIds.h"
 #include "plugin/LooperEffect.h"
 #include "vst/VstStrings.h"
 
@@ -34,7 +35,14 @@ void EffectControls::write(int32_t index, float value) { effect.setParameterAuto
 // told of them too.
 void EffectControls::command(int32_t index, float value) { effect.setParameterAutomated(index, value); }
 
-int32_t EffectControls::key(int32_t character) { return runKeyCommand(effect, character); }
+// A key's command goes through the effect's own setParameter: the host is not told of it.
+int32_t EffectControls::key(int32_t character) {
+  KeyCommand command = keyCommandFor(character);
+  if (command.index < 0) return -1;
+  float value = command.togglesPause ? 1.0f - effect.getParameter(kPause) : command.value;
+  effect.setParameter(command.index, value);
+  return command.index;
+}
 
 float EffectControls::status(int32_t readOut) { return effect.getParameter(readOut); }
 

@@ -2,7 +2,7 @@
 // go through setParameterAutomated so that the host records them.
 #pragma once
 
-#include "processor/LooperControls.h"
+#include "editor/LooperControls.h"
 
 class LooperEffect;
 

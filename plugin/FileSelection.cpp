@@ -45,8 +45,10 @@ bool runFileSelector(AudioEffectX* effect, bool load, char* path, size_t pathSiz
   if (hostSelects) chosen = effect->callHost(audioMasterOpenFileSelector, 0, 0, &request) != 0;
   else if (dialog) chosen = dialog(effect, &request) > 0;
   returnPath[kReturnPathSize - 1] = '\0';
-  chosen = chosen && returnPath[0] != '\0';
-  if (chosen) vstStringCopy(path, returnPath.get(), pathSize - 1);
+  // A host may answer in a buffer of its own, valid until its selector closes.
+  const char* answer = request.returnPath ? request.returnPath : returnPath.get();
+  chosen = chosen && answer[0] != '\0';
+  if (chosen) vstStringCopy(path, answer, pathSize - 1);
   if (hostSelects) effect->callHost(audioMasterCloseFileSelector, 0, 0, &request);
   return chosen;
 }

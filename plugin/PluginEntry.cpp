@@ -4,7 +4,7 @@
 
 #include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
-#include "vst/ModuleHandle.h"
+#include "gui/platform/ModuleHandle.h"
 
 #if defined(_WIN32)
 #include <windows.h>

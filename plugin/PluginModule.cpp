@@ -9,7 +9,7 @@
 #include <climits>
 #endif
 
-#include "vst/ModuleHandle.h"
+#include "gui/platform/ModuleHandle.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 // [not audio] The folder of the library (or program) this code is linked
 // into, ending in its path separator; empty when the system does not tell. On Windows the library
-// is the module whose handle DllMain kept (vst/ModuleHandle.h), else the one holding this code;
+// is the module whose handle DllMain kept (gui/platform/ModuleHandle.h), else the one holding this code;
 // elsewhere the system maps an address inside the library back to its file.
 std::string pluginModuleDirectory();
 

@@ -49,7 +49,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
   auto controls = std::make_unique<PortControls>(write, controller, map, sampleRateOf(features, map));
   ui->controls = controls.get();
   controls->askForFileOutcome();
-  ui->editor = std::make_unique<LooperEditor>(std::move(controls), nullptr);
+  ui->editor = std::make_unique<LooperEditor>(std::move(controls));
   if (!ui->editor->open(parent) || !ui->editor->getFrame() || !ui->editor->getFrame()->getPlatformWindow()) {
     delete ui;
     return nullptr;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/KeyboardCommands.h"
+#include "editor/KeyboardCommands.h"
 #include "gui/CFileSelector.h"
 #include "lv2/BoundedAtoms.h"
 #include "lv2/PortMapping.h"
@@ -159,21 +159,12 @@ void PortControls::press(uint32_t port) {
 // The file chosen goes to the plug-in as a patch:Set of its "Load loop" or "Save loop" path; its
 // worker reads or writes the file off the audio thread.
 void PortControls::sendFile(bool save) {
-  VstFileType wav{};
-  std::strcpy(wav.name, "Wave File");
-  std::strcpy(wav.dosType, "wav");
-  std::strcpy(wav.unixType, "wav");
-  char path[1024] = {};
-  VstFileSelect request{};
-  request.command = save ? kVstFileSave : kVstFileLoad;
-  request.type = kVstFileType;
-  std::strcpy(request.title, save ? "Save this loop to a .wav file" : "Load a loop from a .wav file");
-  request.nbFileTypes = 1;
-  request.fileTypes = &wav;
-  request.returnPath = path;
-  request.sizeReturnPath = sizeof path;
-  CFileSelector selector(nullptr);
-  if (selector.run(&request) == 0 || path[0] == '\0') return;
+  CFileRequest request;
+  request.save = save;
+  request.title = save ? "Save this loop to a .wav file" : "Load a loop from a .wav file";
+  request.types = {{"Wave File", "wav"}};
+  const std::string path = CFileSelector::run(request);
+  if (path.empty()) return;
 
-  sendPatch(save ? uris.saveLoop : uris.loadLoop, path);
+  sendPatch(save ? uris.saveLoop : uris.loadLoop, path.c_str());
 }

@@ -15,7 +15,7 @@
 
 #include "lv2/PortLayout.h"
 #include "lv2/Uris.h"
-#include "processor/LooperControls.h"
+#include "editor/LooperControls.h"
 
 class PortControls : public LooperControls {
  public:

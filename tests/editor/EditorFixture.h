@@ -12,6 +12,7 @@
 #include "editor/LooperEditor.h"
 #include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
+#include "plugin/PanelEditor.h"
 #include "support/FakeHost.h"
 
 #if defined(_WIN32)
@@ -33,10 +34,10 @@ inline bool underEmulatedWine() {
 #endif
 }
 
-// The editor the library gives an effect.
+// The editor panel the library gives an effect, inside its VST 2 shell.
 inline LooperEditor& editorOf(LooperEffect& effect) {
   EXPECT_TRUE(attachEditor(effect));
-  return *static_cast<LooperEditor*>(effect.getEditor());
+  return static_cast<LooperEditor&>(static_cast<PanelEditor*>(effect.getEditor())->getPanel());
 }
 
 struct Write {
@@ -79,14 +80,14 @@ class EditorTest : public ::testing::Test {
   void type(CTextEdit* field, const std::string& text) {
     click(field);
     for (int i = 0; i < 16; ++i) {
-      VstKeyCode backspace{0, VKEY_BACK, 0};
+      CKeyCode backspace{0, kKeyBack, 0};
       frame().keyDown(backspace);
     }
     for (char ch : text) {
-      VstKeyCode key{ch, 0, 0};
+      CKeyCode key{ch, 0, 0};
       frame().keyDown(key);
     }
-    VstKeyCode enter{0, VKEY_RETURN, 0};
+    CKeyCode enter{0, kKeyReturn, 0};
     frame().keyDown(enter);
   }
   std::vector<Write> automationSince(size_t start) const {

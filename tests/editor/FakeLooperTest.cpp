@@ -63,7 +63,7 @@ class BoundToATable : public ::testing::Test {
     looper->readOuts[kStatusPeakLevel] = 0.5f;
     looper->readOuts[kStatusBeatNumber] = 3.0f;
     looper->readOuts[kStatusLoopPosition] = 0.75f;
-    editor = std::make_unique<LooperEditor>(std::move(table), nullptr);
+    editor = std::make_unique<LooperEditor>(std::move(table));
     looper->editor = editor.get();
     ASSERT_TRUE(editor->open(nullptr));
   }
@@ -111,7 +111,7 @@ TEST_F(BoundToATable, ControlsShowTheTableAndTheUsersWritesCommandsAndKeysGoToIt
   EXPECT_EQ(looper->commands[2].value, 0.0f);
   EXPECT_EQ(looper->writes.size(), writesAfterDrag);  // commands are no parameter writes
 
-  VstKeyCode r{'r', 0, 0};
+  CKeyCode r{'r', 0, 0};
   EXPECT_FALSE(editor->onKeyDown(r));  // the table knows no command for it
   EXPECT_EQ(looper->keys, std::vector<int32_t>{'r'});
 }

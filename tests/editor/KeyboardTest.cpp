@@ -1,7 +1,7 @@
 // Keys in the editor play the transport: each listed key makes one write through the effect's own
 // setParameter (the host hears nothing of it); any other key is left to the host.
 #include "EditorFixture.h"
-#include "control/KeyboardCommands.h"
+#include "editor/KeyboardCommands.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ class Keys : public EditorTest {
  protected:
   void SetUp() override { open(); }
   bool press(int32_t character, unsigned char virt = 0, unsigned char modifier = 0) {
-    VstKeyCode key{character, virt, modifier};
+    CKeyCode key{character, virt, modifier};
     return editor.onKeyDown(key);
   }
 };
@@ -27,7 +27,7 @@ TEST_F(Keys, EachListedKeyWritesItsCommandOnceAndTheHostIsNotTold) {
   for (const Case& k : cases) {
     fx.writes.clear();
     size_t automation = host.automation.size();
-    EXPECT_TRUE(press(k.character, 0, MODIFIER_SHIFT)) << char(k.character);
+    EXPECT_TRUE(press(k.character, 0, kModifierShift)) << char(k.character);
     ASSERT_EQ(fx.writes.size(), 1u) << char(k.character);
     EXPECT_EQ(fx.writes[0].index, k.index) << char(k.character);
     EXPECT_EQ(fx.writes[0].value, k.value) << char(k.character);
@@ -61,8 +61,8 @@ TEST_F(Keys, OtherKeysAreLeftToTheHostAndChangeNothing) {
   fx.writes.clear();
   EXPECT_FALSE(press('x'));
   EXPECT_FALSE(press('5'));
-  EXPECT_FALSE(press(0, VKEY_HOME));
-  EXPECT_FALSE(press(0, VKEY_UP));
+  EXPECT_FALSE(press(0, kKeyHome));
+  EXPECT_FALSE(press(0, kKeyUp));
   EXPECT_TRUE(fx.writes.empty());
   for (int32_t i = 0; i < kNumParameters; ++i) EXPECT_EQ(fx.getParameter(i), before[i]) << i;
   EXPECT_EQ(keyCommandFor('x').index, -1);
@@ -73,7 +73,7 @@ TEST_F(Keys, ANumberBeingTypedTakesTheKeysFirst) {
   fx.writes.clear();
   EXPECT_TRUE(press('r'));
   EXPECT_TRUE(fx.writes.empty());  // typed into the field, not a record press
-  VstKeyCode escape{0, VKEY_ESCAPE, 0};
+  CKeyCode escape{0, kKeyEscape, 0};
   EXPECT_TRUE(editor.onKeyDown(escape));
   EXPECT_TRUE(press('r'));
   ASSERT_EQ(fx.writes.size(), 1u);

@@ -146,7 +146,7 @@ TEST_F(Layout, EveryControlInPaintingOrderAtItsPlaceWithItsTag) {
 TEST_F(Layout, TheWindowIs400By249OpenOrClosedAndCloseStopsTheTimer) {
   ERect* r = nullptr;
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(editor.getRect(&r));
+    ASSERT_TRUE(fx.getEditor()->getRect(&r));  // the VST 2 shell's record of the panel's size
     EXPECT_EQ(r->top, 0);
     EXPECT_EQ(r->left, 0);
     EXPECT_EQ(r->bottom, 249);

@@ -59,8 +59,8 @@ TEST(EditorThreads, OpenIdleClickTypeAndCloseWhileAudioAndAutomationRun) {
       frame.mouseDown(p, kLButton);
       frame.mouseMoved(CPoint(p.h, p.v - 10), kLButton);
       frame.mouseUp(CPoint(p.h, p.v - 10), 0);
-      VstKeyCode key{"tr5 ewqp\r"[rng() % 9], 0, 0};
-      if (key.character == '\r') key = VstKeyCode{0, VKEY_RETURN, 0};
+      CKeyCode key{"tr5 ewqp\r"[rng() % 9], 0, 0};
+      if (key.character == '\r') key = CKeyCode{0, kKeyReturn, 0};
       editor.onKeyDown(key);
       if (i % 8 == 0) editor.timerTick();
       std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -197,18 +197,18 @@ TEST_F(Controls, SplashScreenTogglesAndIsModalWhileShown) {
 }
 
 TEST_F(Controls, TextEditTakesTypedDigitsAndFinishesOnEnterTabOrClickElsewhere) {
-  const unsigned char finishers[] = {VKEY_RETURN, VKEY_ENTER, VKEY_TAB};
+  const unsigned char finishers[] = {kKeyReturn, kKeyEnter, kKeyTab};
   for (unsigned char finisher : finishers) {
     changes.clear();
     click(frame, 20, 160);
     EXPECT_TRUE(g.textEdit->isEditing());
-    VstKeyCode k = virtualKey(VKEY_BACK);
+    CKeyCode k = virtualKey(kKeyBack);
     EXPECT_TRUE(frame.keyDown(k));
     for (char c : std::string("12")) {
-      VstKeyCode d = key(c);
+      CKeyCode d = key(c);
       EXPECT_TRUE(frame.keyDown(d));
     }
-    VstKeyCode done = virtualKey(finisher);
+    CKeyCode done = virtualKey(finisher);
     frame.keyDown(done);
     EXPECT_FALSE(g.textEdit->isEditing());
     ASSERT_EQ(changes.size(), 1u);
@@ -221,10 +221,10 @@ TEST_F(Controls, TextEditTakesTypedDigitsAndFinishesOnEnterTabOrClickElsewhere) 
 
 TEST_F(Controls, TextEditEditsWhatItShowedAndBackspaceRemovesTheLastCharacter) {
   click(frame, 20, 160);
-  VstKeyCode back = virtualKey(VKEY_BACK);
+  CKeyCode back = virtualKey(kKeyBack);
   frame.keyDown(back);
   for (char c : std::string("16")) {
-    VstKeyCode d = key(c);
+    CKeyCode d = key(c);
     frame.keyDown(d);
   }
   click(frame, 300, 100);  // a click elsewhere finishes the edit
@@ -235,9 +235,9 @@ TEST_F(Controls, TextEditEditsWhatItShowedAndBackspaceRemovesTheLastCharacter) {
 
 TEST_F(Controls, TextEditCancelsOnEscapeAndFinishesWhenTheWindowLosesFocus) {
   click(frame, 20, 160);
-  VstKeyCode seven = key('7');
+  CKeyCode seven = key('7');
   frame.keyDown(seven);
-  VstKeyCode escape = virtualKey(VKEY_ESCAPE);
+  CKeyCode escape = virtualKey(kKeyEscape);
   frame.keyDown(escape);
   EXPECT_TRUE(changes.empty());
   EXPECT_EQ(g.textEdit->getText(), "4");
@@ -252,14 +252,14 @@ TEST_F(Controls, TextEditCancelsOnEscapeAndFinishesWhenTheWindowLosesFocus) {
 
 TEST_F(Controls, ControlKeysSentAsCharactersWorkToo) {
   click(frame, 20, 160);
-  VstKeyCode back{8, 0, 0}, nine{'9', 0, 0}, enter{'\r', 0, 0};
+  CKeyCode back{8, 0, 0}, nine{'9', 0, 0}, enter{'\r', 0, 0};
   frame.keyDown(back);
   frame.keyDown(nine);
   frame.keyDown(enter);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].text, "9");
   click(frame, 20, 160);
-  VstKeyCode escape{27, 0, 0};
+  CKeyCode escape{27, 0, 0};
   frame.keyDown(nine);
   frame.keyDown(escape);
   EXPECT_EQ(g.textEdit->getText(), "9");
@@ -267,7 +267,7 @@ TEST_F(Controls, ControlKeysSentAsCharactersWorkToo) {
 }
 
 TEST_F(Controls, KeysReachNoViewUnlessAFieldIsBeingEdited) {
-  VstKeyCode r = key('r');
+  CKeyCode r = key('r');
   EXPECT_FALSE(frame.keyDown(r));
   EXPECT_TRUE(changes.empty());
 }

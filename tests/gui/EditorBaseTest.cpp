@@ -1,19 +1,20 @@
-// The editor base: attaches to the effect, owns the frame while open, runs it from idle, hands
-// keys to the field being edited, and paints in memory when there is no host window.
+// The editor base: owns the frame while open, runs it from idle, hands keys to the field being
+// edited, and paints in memory when there is no host window. (Its VST 2 shell: tests/editor.)
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GuiTestSupport.h"
-#include "gui/AEffGUIEditor.h"
+#include "gui/FrameEditor.h"
 #include "gui/platform/offscreen/PngWriter.h"
-#include "vst/AudioEffectX.h"
 
 namespace {
 
-class SmallEditor : public AEffGUIEditor {
+class SmallEditor : public FrameEditor {
  public:
-  explicit SmallEditor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 249, 400}; }
+  SmallEditor() { size = CRect(0, 0, 400, 249); }
   bool open(void* window) override {
-    AEffGUIEditor::open(window);
+    FrameEditor::open(window);
     CBitmap* background = new CBitmap(10001);
     frame = new CFrame(CRect(0, 0, 400, 249), window, this);
     frame->setBackground(background);
@@ -28,20 +29,8 @@ class SmallEditor : public AEffGUIEditor {
   int updates = 0;
 };
 
-TEST(EditorBase, AttachesItselfAndGivesItsRectangleOpenOrClosed) {
-  AudioEffectX effect(nullptr, 1, 1);
-  auto* editor = new SmallEditor(&effect);  // owned by the effect from now on
-  EXPECT_EQ(effect.getEditor(), editor);
-  EXPECT_TRUE(effect.getAeffect()->flags & effFlagsHasEditor);
-  ERect* r = nullptr;
-  ASSERT_TRUE(editor->getRect(&r));
-  EXPECT_EQ(r->right, 400);
-  EXPECT_EQ(r->bottom, 249);
-}
-
 TEST(EditorBase, PaintsInMemoryRunsUpdatesAndClosesCleanly) {
-  AudioEffectX effect(nullptr, 1, 1);
-  auto* editor = new SmallEditor(&effect);
+  auto editor = std::make_unique<SmallEditor>();
   PixelBuffer picture;
   EXPECT_FALSE(editor->paintOffscreen(picture));
   ASSERT_TRUE(editor->open(nullptr));
@@ -63,15 +52,14 @@ TEST(EditorBase, PaintsInMemoryRunsUpdatesAndClosesCleanly) {
   EXPECT_FALSE(editor->paintOffscreen(picture));
 }
 
-TEST(EditorBase, KeysGoToTheFieldBeingEditedThroughTheDispatcher) {
-  AudioEffectX effect(nullptr, 1, 1);
-  auto* editor = new SmallEditor(&effect);
+TEST(EditorBase, KeysGoToTheFieldBeingEdited) {
+  auto editor = std::make_unique<SmallEditor>();
   editor->open(nullptr);
-  AEffect* e = effect.getAeffect();
-  EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '5', 0, nullptr, 0.0f), 0);  // nothing edited: not taken
+  CKeyCode five{'5', 0, 0}, enter{0, kKeyReturn, 0};
+  EXPECT_FALSE(editor->onKeyDown(five));  // nothing edited: not taken
   click(*editor->getFrame(), 20, 160);
-  EXPECT_EQ(e->dispatcher(e, effEditKeyDown, '5', 0, nullptr, 0.0f), 1);
-  EXPECT_EQ(e->dispatcher(e, effEditKeyDown, 0, VKEY_RETURN, nullptr, 0.0f), 1);
+  EXPECT_TRUE(editor->onKeyDown(five));
+  EXPECT_TRUE(editor->onKeyDown(enter));
   ASSERT_EQ(editor->listener.changes.size(), 1u);
   EXPECT_EQ(editor->field->getText(), "45");
   editor->close();

@@ -36,8 +36,8 @@ inline void drag(CFrame& frame, CPoint from, CPoint to, int32_t buttons = kLButt
   frame.mouseUp(to, 0);
 }
 
-inline VstKeyCode key(char c) { return VstKeyCode{c, 0, 0}; }
-inline VstKeyCode virtualKey(unsigned char v) { return VstKeyCode{0, v, 0}; }
+inline CKeyCode key(char c) { return CKeyCode{c, 0, 0}; }
+inline CKeyCode virtualKey(unsigned char v) { return CKeyCode{0, v, 0}; }
 
 // One of each control (and the editor's full set of places), painted over the real background.
 struct Gallery {

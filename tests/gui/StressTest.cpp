@@ -30,7 +30,7 @@ TEST(Stress, TimerThreadPaintsWhileTheGuiThreadHandlesInputAndIdle) {
     click(frame, 60, 20);
     drag(frame, CPoint(129, 50), CPoint(129, 50 + k % 40));
     click(frame, 20, 160);
-    VstKeyCode digit{'1', 0, 0}, enter{0, VKEY_RETURN, 0};
+    CKeyCode digit{'1', 0, 0}, enter{0, kKeyReturn, 0};
     frame.keyDown(digit);
     frame.keyDown(enter);
     frame.idle();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gui/PixelBuffer.h"
-#include "vst/ModuleHandle.h"
+#include "gui/platform/ModuleHandle.h"
 
 bool loadWin32BitmapResource(int32_t resourceID, PixelBuffer& out) {
   HMODULE module = static_cast<HMODULE>(pluginModuleHandle());

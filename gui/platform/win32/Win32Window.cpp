@@ -10,7 +10,7 @@
 
 #include "gui/CFrame.h"
 #include "gui/platform/PlatformWindow.h"
-#include "vst/ModuleHandle.h"
+#include "gui/platform/ModuleHandle.h"
 
 namespace {
 
@@ -32,23 +32,23 @@ CPoint pointFrom(LPARAM l) { return CPoint(int16_t(LOWORD(l)), int16_t(HIWORD(l)
 
 unsigned char modifiers() {
   unsigned char m = 0;
-  if (GetKeyState(VK_SHIFT) < 0) m |= MODIFIER_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) m |= MODIFIER_CONTROL;
-  if (GetKeyState(VK_MENU) < 0) m |= MODIFIER_ALTERNATE;
+  if (GetKeyState(VK_SHIFT) < 0) m |= kModifierShift;
+  if (GetKeyState(VK_CONTROL) < 0) m |= kModifierControl;
+  if (GetKeyState(VK_MENU) < 0) m |= kModifierAlternate;
   return m;
 }
 
 unsigned char virtualKey(WPARAM vk) {
   switch (vk) {
-    case VK_RETURN: return VKEY_RETURN;
-    case VK_TAB: return VKEY_TAB;
-    case VK_ESCAPE: return VKEY_ESCAPE;
-    case VK_BACK: return VKEY_BACK;
-    case VK_DELETE: return VKEY_DELETE;
-    case VK_LEFT: return VKEY_LEFT;
-    case VK_RIGHT: return VKEY_RIGHT;
-    case VK_UP: return VKEY_UP;
-    case VK_DOWN: return VKEY_DOWN;
+    case VK_RETURN: return kKeyReturn;
+    case VK_TAB: return kKeyTab;
+    case VK_ESCAPE: return kKeyEscape;
+    case VK_BACK: return kKeyBack;
+    case VK_DELETE: return kKeyDelete;
+    case VK_LEFT: return kKeyLeft;
+    case VK_RIGHT: return kKeyRight;
+    case VK_UP: return kKeyUp;
+    case VK_DOWN: return kKeyDown;
     default: return 0;
   }
 }
@@ -154,13 +154,13 @@ class Win32Window : public PlatformWindow {
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
       case WM_KEYDOWN: {
-        VstKeyCode key{0, virtualKey(w), modifiers()};
+        CKeyCode key{0, virtualKey(w), modifiers()};
         if (key.virt && frame.windowKeyDown(key)) return 0;
         break;
       }
       case WM_CHAR:
         if (w >= 32 && w != 127) {
-          VstKeyCode key{int32_t(w), uint8_t(w == ' ' ? VKEY_SPACE : 0), modifiers()};
+          CKeyCode key{int32_t(w), uint8_t(w == ' ' ? kKeySpace : 0), modifiers()};
           frame.windowKeyDown(key);
           return 0;
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vst/VstAbi.h"
+#include "gui/CFileSelector.h"
 
 extern char** environ;
 
@@ -45,20 +45,19 @@ int runProgram(const std::vector<std::string>& args, std::string& out) {
 
 }  // namespace
 
-bool runSystemFileDialog(const VstFileSelect& vfs, std::string& path) {
-  bool save = vfs.command == kVstFileSave;
+bool runSystemFileDialog(const CFileRequest& request, std::string& path) {
+  bool save = request.save;
   std::string patterns;
-  for (int32_t i = 0; i < vfs.nbFileTypes && vfs.fileTypes; ++i) {
-    const VstFileType& t = vfs.fileTypes[i];
-    std::string ext(t.unixType[0] ? t.unixType : t.dosType, strnlen(t.unixType[0] ? t.unixType : t.dosType, 8));
+  for (const CFileType& t : request.types) {
+    const std::string& ext = t.extension;
     if (ext.empty()) continue;
     // Appended piece by piece: building "*." + ext as a temporary and adding that makes GCC 12 at
     // -O3 see an overlapping copy that cannot happen (a false -Wrestrict).
     if (!patterns.empty()) patterns += ' ';
     patterns.append("*.").append(ext);
   }
-  std::string title(vfs.title, strnlen(vfs.title, sizeof vfs.title));
-  std::string start = vfs.initialPath ? vfs.initialPath : "";
+  const std::string& title = request.title;
+  const std::string& start = request.initialPath;
 
   std::vector<std::string> zenity = {"zenity", "--file-selection"};
   if (save) zenity.insert(zenity.end(), {"--save", "--confirm-overwrite"});

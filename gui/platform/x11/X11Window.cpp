@@ -28,29 +28,29 @@ int32_t buttonsFrom(unsigned int state, unsigned int button) {
 }
 
 // An X key press as the VST key code a host would pass on.
-VstKeyCode keyCodeFrom(XKeyEvent& event) {
+CKeyCode keyCodeFrom(XKeyEvent& event) {
   char text[8] = {};
   KeySym sym = NoSymbol;
   int n = XLookupString(&event, text, sizeof text - 1, &sym, nullptr);
-  VstKeyCode key{0, 0, 0};
+  CKeyCode key{0, 0, 0};
   switch (sym) {
-    case XK_Return: key.virt = VKEY_RETURN; break;
-    case XK_KP_Enter: key.virt = VKEY_ENTER; break;
-    case XK_Tab: case XK_ISO_Left_Tab: key.virt = VKEY_TAB; break;
-    case XK_Escape: key.virt = VKEY_ESCAPE; break;
-    case XK_BackSpace: key.virt = VKEY_BACK; break;
-    case XK_Delete: key.virt = VKEY_DELETE; break;
-    case XK_space: key.virt = VKEY_SPACE; key.character = ' '; break;
-    case XK_Left: key.virt = VKEY_LEFT; break;
-    case XK_Right: key.virt = VKEY_RIGHT; break;
-    case XK_Up: key.virt = VKEY_UP; break;
-    case XK_Down: key.virt = VKEY_DOWN; break;
+    case XK_Return: key.virt = kKeyReturn; break;
+    case XK_KP_Enter: key.virt = kKeyEnter; break;
+    case XK_Tab: case XK_ISO_Left_Tab: key.virt = kKeyTab; break;
+    case XK_Escape: key.virt = kKeyEscape; break;
+    case XK_BackSpace: key.virt = kKeyBack; break;
+    case XK_Delete: key.virt = kKeyDelete; break;
+    case XK_space: key.virt = kKeySpace; key.character = ' '; break;
+    case XK_Left: key.virt = kKeyLeft; break;
+    case XK_Right: key.virt = kKeyRight; break;
+    case XK_Up: key.virt = kKeyUp; break;
+    case XK_Down: key.virt = kKeyDown; break;
     default:
       if (n == 1 && static_cast<unsigned char>(text[0]) >= 32) key.character = static_cast<unsigned char>(text[0]);
   }
-  if (event.state & ShiftMask) key.modifier |= MODIFIER_SHIFT;
-  if (event.state & ControlMask) key.modifier |= MODIFIER_CONTROL;
-  if (event.state & Mod1Mask) key.modifier |= MODIFIER_ALTERNATE;
+  if (event.state & ShiftMask) key.modifier |= kModifierShift;
+  if (event.state & ControlMask) key.modifier |= kModifierControl;
+  if (event.state & Mod1Mask) key.modifier |= kModifierAlternate;
   return key;
 }
 
@@ -139,7 +139,7 @@ class X11Window : public PlatformWindow {
         frame.mouseUp(CPoint(event.xbutton.x, event.xbutton.y), buttonsFrom(event.xbutton.state, 0));
         break;
       case KeyPress: {
-        VstKeyCode key = keyCodeFrom(event.xkey);
+        CKeyCode key = keyCodeFrom(event.xkey);
         frame.windowKeyDown(key);
         break;
       }

@@ -1,4 +1,4 @@
-#include "vst/ModuleHandle.h"
+#include "gui/platform/ModuleHandle.h"
 
 #ifdef _WIN32
 #include <windows.h>

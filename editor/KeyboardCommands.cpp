@@ -1,7 +1,6 @@
-#include "control/KeyboardCommands.h"
+#include "editor/KeyboardCommands.h"
 
 #include "engine/ParameterIds.h"
-#include "vst/AudioEffect.h"
 
 KeyCommand keyCommandFor(int32_t character) {
   switch (character) {
@@ -20,12 +19,4 @@ KeyCommand keyCommandFor(int32_t character) {
     case 'w': return {kPause, 0.0f, true};
     default: return {};
   }
-}
-
-int32_t runKeyCommand(AudioEffect& effect, int32_t character) {
-  KeyCommand command = keyCommandFor(character);
-  if (command.index < 0) return -1;
-  float value = command.togglesPause ? 1.0f - effect.getParameter(kPause) : command.value;
-  effect.setParameter(command.index, value);
-  return command.index;
 }

@@ -5,16 +5,12 @@
 
 #include <cstdint>
 
-class AudioEffect;
-
 struct KeyCommand {
   int32_t index = -1;          // the parameter or command written; -1: the key has no command
   float value = 0.0f;          // the value written (unless it toggles)
   bool togglesPause = false;   // "Pause": 1 less its current value
 };
 
-// [any thread] The command of a key's character.
+// [any thread] The command of a key's character; each format's controls carry it out in their
+// own way (LooperControls::key).
 KeyCommand keyCommandFor(int32_t character);
-// [UI thread] Carries out the key's command through the effect's own setParameter (the host is
-// not told of it). Returns the index written, or -1 for a key without a command.
-int32_t runKeyCommand(AudioEffect& effect, int32_t character);
