@@ -88,17 +88,17 @@ constexpr ScalePoint kMidiKinds[] = {{0, "Controller Taps"}, {1, "Note Taps"}};
 constexpr ScalePoint kFilter[] = {{90, "Bypassed"}};  // 90 % and above: no filtering
 
 constexpr PortDescription continuous(const char* symbol, float minimum, float maximum, const char* unit) {
-  return {symbol, PortShape::Continuous, minimum, maximum, unit, nullptr, 0};
+  return {symbol, PortKind::Continuous, minimum, maximum, unit, nullptr, 0};
 }
 constexpr PortDescription integer(const char* symbol, float minimum, float maximum) {
-  return {symbol, PortShape::Integer, minimum, maximum, nullptr, nullptr, 0};
+  return {symbol, PortKind::Integer, minimum, maximum, nullptr, nullptr, 0};
 }
 template <int N>
 constexpr PortDescription choice(const char* symbol, const ScalePoint (&points)[N]) {
-  return {symbol, PortShape::Enumeration, 0.0f, static_cast<float>(N - 1), nullptr, points, N};
+  return {symbol, PortKind::Enumeration, 0.0f, static_cast<float>(N - 1), nullptr, points, N};
 }
-constexpr PortDescription toggle(const char* symbol) { return {symbol, PortShape::Toggle, 0, 1, nullptr, nullptr, 0}; }
-constexpr PortDescription trigger(const char* symbol) { return {symbol, PortShape::Trigger, 0, 1, nullptr, nullptr, 0}; }
+constexpr PortDescription toggle(const char* symbol) { return {symbol, PortKind::Toggle, 0, 1, nullptr, nullptr, 0}; }
+constexpr PortDescription trigger(const char* symbol) { return {symbol, PortKind::Trigger, 0, 1, nullptr, nullptr, 0}; }
 constexpr PortDescription midiNumber(const char* symbol) { return integer(symbol, 1, 128); }
 
 // ---- Entries ----
@@ -140,7 +140,7 @@ const ParameterEntry kParameterTable[] = {
     setting(kFeedBack, "FeedBack", "%", showPercent, continuous("feedback", 0, 100, "pc")),
     settingLabelledNow(kFadeTime, "Fade Time", fadeLabel, showFadeSamples, continuous("fade_time", 0, 0.125f, "s")),
     setting(kLowPassFreq, "Low Pass EQ Freq", "Hz", showCutoff,
-            {"lpf_freq", PortShape::Continuous, 0, 100, "pc", kFilter, 1}),
+            {"lpf_freq", PortKind::Continuous, 0, 100, "pc", kFilter, 1}),
     setting(kLowPassSlope, "Low Pass EQ Slope", "dB/octave", showSlope, continuous("lpf_slope", 0, 100, "pc")),
     setting(kPlaybackDirection, "Playback Direction", "Direction", showChoice, choice("direction", kDirections)),
     setting(kRecordMode, "Record Mode", "Mode", showChoice, choice("record_mode", kRecordModes)),

@@ -21,7 +21,7 @@ enum class ParameterKind {
 };
 
 // How an LV2 port carries a parameter's value v (0..1): port = minimum + v·(maximum − minimum).
-enum class PortShape {
+enum class PortKind {
   Continuous,   // any value in the range
   Integer,      // whole numbers: the count the looper decodes, min + trunc(span·v)
   Enumeration,  // whole numbers naming choices (the scale points, 0 .. n−1)
@@ -36,7 +36,7 @@ struct ScalePoint {
 
 struct PortDescription {
   const char* symbol;
-  PortShape shape;
+  PortKind kind;
   float minimum;
   float maximum;
   const char* unit;  // an LV2 units: suffix (bpm, pc, s, coef, beat), or null
