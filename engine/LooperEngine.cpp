@@ -131,7 +131,7 @@ void LooperEngine::setParameter(int32_t index, float v) {
       if (v == 0.0f && param(kUnpauseIsPlay) == 1.0f) writeParameter(kPlay, 1.0f, true);
       return;
     case kFadeTime:
-      fadeLength = 1 + static_cast<uint32_t>(static_cast<double>(limitUnit(v)) * sampleRate / 8.0);
+      fadeLength = fadeLengthOf(v, sampleRate);
       catchUpFade = fadeLength;
       return;
     case kLowPassFreq:

@@ -34,3 +34,8 @@ inline int32_t midiNumberOf(float numberValue) {
   const double number = std::clamp(127.0 * static_cast<double>(numberValue) + 1.0, 0.0, 128.0);
   return static_cast<int32_t>(number);
 }
+// The fade in samples of a "Fade Time" value at `rate`: an eighth of a second at full travel, at
+// least one sample.
+inline uint32_t fadeLengthOf(float fadeValue, double rate) {
+  return 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(fadeValue), 0.0, 1.0) * rate / 8.0);
+}

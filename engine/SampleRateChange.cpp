@@ -45,8 +45,7 @@ bool LooperEngine::setSampleRate(double rate, AudioCarrier* carrier) {
   }
   sampleRate = rate;
   timeInfo.sampleRate = rate;
-  fadeLength = 1 + static_cast<uint32_t>(std::clamp(static_cast<double>(param(kFadeTime)), 0.0, 1.0) *
-                                         rate / 8.0);
+  fadeLength = fadeLengthOf(param(kFadeTime), rate);
   catchUpFade = fadeLength;
   writtenExtent = std::max(loopFrames, takeFrames);
   if (carrier != nullptr) {

@@ -273,7 +273,7 @@ void Lv2Looper::writeReadOuts() {
   for (uint32_t port = lv2port::kFirstReadOut; port <= kStatusTapCount; ++port)
     if (readOuts[port]) *readOuts[port] = processor->getParameter(static_cast<int32_t>(port));
   if (readOuts[lv2port::kBeatsOut]) *readOuts[lv2port::kBeatsOut] = static_cast<float>(processor->status.beats.load());
-  if (readOuts[lv2port::kTempoOut]) *readOuts[lv2port::kTempoOut] = static_cast<float>(processor->status.bpm.load());
+  if (readOuts[lv2port::kTempoOut]) *readOuts[lv2port::kTempoOut] = lv2port::tempoPortOf(processor->status.bpm.load());
 }
 
 // A load or save of a loop has ended since the last run (in the worker, or a restore), or a UI

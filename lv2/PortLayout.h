@@ -5,12 +5,14 @@
 //
 // Each parameter's port carries the units a musician reads (beats, BPM, %, seconds, a choice),
 // mapped linearly onto the looper's value v (0..1): v = (port − minimum) / (maximum − minimum). The
-// Turtle that hosts read is generated from this table, so the ranges it declares are the mapping.
+// Turtle that hosts read is generated from the parameter table, so the ranges it declares are the
+// mapping.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/ParameterIds.h"
+#include "processor/ParameterTable.h"
 
 namespace lv2port {
 
@@ -28,46 +30,22 @@ constexpr uint32_t kTempoOut = 52;       // the looper's tempo now, BPM
 constexpr uint32_t kProgram = 53;        // the looper's program (0..4): a write selects it
 constexpr uint32_t kNumPorts = 54;
 
-// How a parameter's port is shown and decoded.
-enum class PortKind {
-  Continuous,   // any value in the range
-  Integer,      // whole numbers: the count the looper decodes, min + trunc(span·v)
-  Enumeration,  // whole numbers naming choices (scale points)
-  Toggle,       // 0 or 1
-  Trigger,      // a button: a press when the port rises above 0; its fall back is no write
-};
-
-struct ScalePoint {
-  float value;
-  const char* label;
-};
-
-struct ParameterPort {
-  const char* symbol;
-  PortKind kind;
-  float minimum;
-  float maximum;
-  const char* unit;  // an LV2 units: suffix (units:bpm, units:pc, units:s), or null
-  const ScalePoint* scalePoints;
-  int32_t scalePointCount;
-};
+// The parameter ports are described in the parameter table (processor/ParameterTable.h).
+using PortKind = ::PortKind;
+using ScalePoint = ::ScalePoint;
+using ParameterPort = ::PortDescription;
 
 // The 36 parameter ports, by parameter index.
 const ParameterPort& parameterPort(int32_t index);
 
 struct OutputPort {
   uint32_t index;
-  const char* symbol;
   const char* name;
-  float minimum;
-  float maximum;
-  const char* unit;
-  bool toggled;
-  bool integer;
+  PortDescription port;
 };
 
 // The control outputs: the read-outs and the looper's beats and tempo.
 constexpr int32_t kNumOutputPorts = 9;
-const OutputPort& outputPort(int32_t n);
+OutputPort outputPort(int32_t n);
 
 }  // namespace lv2port

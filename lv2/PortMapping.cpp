@@ -61,4 +61,11 @@ float portOfValue(int32_t index, float v) {
   return nearest;
 }
 
+float tempoPortOf(double bpm) {
+  const auto nearest = static_cast<float>(bpm);
+  const bool onAHalf = std::fmod(static_cast<double>(nearest), 1.0) == 0.5;
+  if (!onAHalf || static_cast<double>(nearest) == bpm) return nearest;
+  return std::nextafter(nearest, static_cast<double>(nearest) < bpm ? HUGE_VALF : -HUGE_VALF);
+}
+
 }  // namespace lv2port

@@ -16,4 +16,8 @@ float valueOfPort(int32_t index, float port);
 // valueOfPort maps back to exactly v where a float can.
 float portOfValue(int32_t index, float v);
 
+// The tempo output port's value for the looper's tempo (a double): the float nearest it, but on
+// its side of a half BPM, so that a UI shows the whole BPM the VST 2 text shows.
+float tempoPortOf(double bpm);
+
 }  // namespace lv2port

@@ -47,14 +47,8 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-void parameterPort(std::ostringstream& t, int32_t index, const ParameterText& parameter) {
-  using lv2port::PortKind;
-  const lv2port::ParameterPort& p = lv2port::parameterPort(index);
-  t << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
-    << "        lv2:index " << index << " ;\n        lv2:symbol " << quoted(p.symbol) << " ;\n"
-    << "        lv2:name " << quoted(parameter.name) << " ;\n"
-    << "        lv2:default " << number(lv2port::portOfValue(index, parameter.value)) << " ;\n"
-    << "        lv2:minimum " << number(p.minimum) << " ;\n        lv2:maximum " << number(p.maximum);
+// The port's kind, unit and choices, as the parameter table describes them.
+void portDetails(std::ostringstream& t, const PortDescription& p) {
   switch (p.kind) {
     case PortKind::Integer: t << " ;\n        lv2:portProperty lv2:integer"; break;
     case PortKind::Enumeration: t << " ;\n        lv2:portProperty lv2:integer , lv2:enumeration"; break;
@@ -66,17 +60,29 @@ void parameterPort(std::ostringstream& t, int32_t index, const ParameterText& pa
   for (int32_t i = 0; i < p.scalePointCount; ++i)
     t << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(p.scalePoints[i].label) << " ; rdf:value "
       << number(p.scalePoints[i].value) << " ]";
+}
+
+void controlPortHeading(std::ostringstream& t, bool input, uint32_t index, const char* name, const PortDescription& p) {
+  t << "    [\n        a lv2:" << (input ? "InputPort" : "OutputPort") << " , lv2:ControlPort ;\n"
+    << "        lv2:index " << index << " ;\n        lv2:symbol " << quoted(p.symbol) << " ;\n"
+    << "        lv2:name " << quoted(name) << " ;\n";
+}
+
+// A button's or a setting's port; its default is the first program's value.
+void parameterPort(std::ostringstream& t, const ParameterEntry& entry) {
+  const PortDescription& p = entry.port;
+  controlPortHeading(t, true, static_cast<uint32_t>(entry.index), entry.name, p);
+  t << "        lv2:default " << number(lv2port::portOfValue(entry.index, entry.defaultValue)) << " ;\n"
+    << "        lv2:minimum " << number(p.minimum) << " ;\n        lv2:maximum " << number(p.maximum);
+  portDetails(t, p);
   t << "\n    ]";
 }
 
-void outputPort(std::ostringstream& t, const lv2port::OutputPort& p) {
-  t << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n"
-    << "        lv2:index " << p.index << " ;\n        lv2:symbol " << quoted(p.symbol) << " ;\n"
-    << "        lv2:name " << quoted(p.name) << " ;\n"
-    << "        lv2:minimum " << number(p.minimum) << " ;\n        lv2:maximum " << number(p.maximum);
-  if (p.toggled) t << " ;\n        lv2:portProperty lv2:toggled";
-  if (p.integer) t << " ;\n        lv2:portProperty lv2:integer";
-  if (p.unit) t << " ;\n        units:unit units:" << p.unit;
+void outputPort(std::ostringstream& t, const lv2port::OutputPort& output) {
+  const PortDescription& p = output.port;
+  controlPortHeading(t, false, output.index, output.name, p);
+  t << "        lv2:minimum " << number(p.minimum) << " ;\n        lv2:maximum " << number(p.maximum);
+  portDetails(t, p);
   t << "\n    ]";
 }
 
@@ -145,7 +151,7 @@ std::string presets(const std::vector<std::string>& programNames) {
   return t.str();
 }
 
-std::string description(const std::vector<ParameterText>& parameters, const std::vector<std::string>& programNames) {
+std::string description(const std::vector<std::string>& programNames) {
   std::ostringstream t;
   t << kPrefixes;
   t << "<" << kLoadLoopUri << ">\n    a lv2:Parameter ;\n    rdfs:label \"Load loop\" ;\n"
@@ -167,8 +173,9 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
     << "    patch:readable <" << kFileRefusalUri << "> ;\n"
     << "    ui:ui <" << kUiUri << "> ;\n"
     << "    lv2:port\n";
-  for (int32_t i = 0; i < static_cast<int32_t>(parameters.size()); ++i) {
-    parameterPort(t, i, parameters[static_cast<size_t>(i)]);
+  for (const ParameterEntry& entry : parameterTable()) {
+    if (entry.kind == ParameterKind::ReadOut) continue;
+    parameterPort(t, entry);
     t << " ,\n";
   }
   for (int32_t n = 0; n < lv2port::kNumOutputPorts; ++n) {
@@ -199,7 +206,7 @@ std::string description(const std::vector<ParameterText>& parameters, const std:
     << "    lv2:extensionData ui:idleInterface";
   for (int32_t n = 0; n < lv2port::kNumOutputPorts; ++n)
     t << " ;\n    ui:portNotification [ ui:plugin <" << kPluginUri << "> ; lv2:symbol "
-      << quoted(lv2port::outputPort(n).symbol) << " ; ui:protocol ui:floatProtocol ]";
+      << quoted(lv2port::outputPort(n).port.symbol) << " ; ui:protocol ui:floatProtocol ]";
   t << " ;\n    ui:portNotification [ ui:plugin <" << kPluginUri << "> ; lv2:symbol \"notify\" ; "
     << "ui:protocol atom:eventTransfer ]";
   t << " .\n";

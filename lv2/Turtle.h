@@ -1,6 +1,6 @@
 // The bundle's Turtle: manifest.ttl and the plug-in's description, made at build time from the
-// same parameter table the VST 2 effect serves (names from the looper, defaults from its first
-// program, ranges and kinds from lv2/PortLayout), so that the two formats cannot drift apart.
+// parameter table the VST 2 effect serves (processor/ParameterTable.h: names, defaults, ranges,
+// kinds, units and choices), so that the two formats cannot drift apart.
 #pragma once
 
 #include <string>
@@ -24,16 +24,12 @@ constexpr const char* kUiBinary = "CurlyTapirUI.so";
 constexpr const char* kDescription = "CurlyTapir.ttl";
 constexpr const char* kPresets = "presets.ttl";
 
-struct ParameterText {
-  std::string name;  // the looper's parameter name, as the VST 2 effect gives it
-  float value;       // its value in the first program
-};
-
 // The looper's programs become presets that select them (through the "program" port), so that a
 // host's preset menu switches programs as a VST 2 host does.
 std::string manifest(const std::vector<std::string>& programNames);
 std::string presets(const std::vector<std::string>& programNames);
-// `parameters` holds the 36 parameters in index order.
-std::string description(const std::vector<ParameterText>& parameters, const std::vector<std::string>& programNames);
+// The plug-in's ports: every button and setting of the parameter table, its read-outs, and the
+// ports only the LV2 plug-in has.
+std::string description(const std::vector<std::string>& programNames);
 
 }  // namespace lv2turtle

@@ -35,6 +35,7 @@
 #include "processor/FileTransfers.h"
 #include "processor/LoopHandOvers.h"
 #include "processor/LooperProgram.h"
+#include "processor/ParameterTable.h"
 #include "processor/ProcessorHost.h"
 
 class LooperProcessor : private EngineHost {
@@ -60,6 +61,9 @@ class LooperProcessor : private EngineHost {
   void getParameterName(int32_t index, char* text);
   void getParameterLabel(int32_t index, char* text);
   void getParameterDisplay(int32_t index, char* text);
+  // [any thread] What the displays show beside the values (beats, tempo, fade, recording), as
+  // last published: the state the parameter table's texts are made of.
+  LooperNow looperNow();
   float param(int32_t index) const { return currentProgram().get(index); }
 
   // --- Programs -----------------------------------------------------------------------------

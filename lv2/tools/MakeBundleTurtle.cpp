@@ -1,5 +1,5 @@
-// Writes the bundle's manifest.ttl and CurlyTapir.ttl at build time, from the looper's own
-// parameter names, first program and program names: make-bundle-turtle BUNDLE_FOLDER
+// Writes the bundle's manifest.ttl, CurlyTapir.ttl and presets.ttl at build time, from the
+// parameter table and the looper's program names: make-bundle-turtle BUNDLE_FOLDER
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// The looper is only asked for its names and values here: no audio, no host.
+// The looper is only asked for its program names here: no audio, no host.
 class NoHost : public ProcessorHost {
   const TimeLine* hostTimeLine() override { return nullptr; }
   void publishTimeLine(const TimeLine&) override {}
@@ -37,12 +37,6 @@ int main(int argc, char** argv) {
   }
   NoHost host;
   LooperProcessor looper(host);
-  std::vector<lv2turtle::ParameterText> parameters;
-  for (int32_t i = 0; i < kNumParameters; ++i) {
-    char name[LooperProcessor::kParameterTextLength + 1] = {};
-    looper.getParameterName(i, name);
-    parameters.push_back({name, looper.param(i)});
-  }
   std::vector<std::string> programs;
   for (int32_t p = 0; p < kNumPrograms; ++p) {
     char name[32] = {};
@@ -52,7 +46,7 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   bool ok = writeFile(folder + "/manifest.ttl", lv2turtle::manifest(programs)) &&
-            writeFile(folder + "/" + lv2turtle::kDescription, lv2turtle::description(parameters, programs)) &&
+            writeFile(folder + "/" + lv2turtle::kDescription, lv2turtle::description(programs)) &&
             writeFile(folder + "/" + lv2turtle::kPresets, lv2turtle::presets(programs));
   return ok ? 0 : 1;
 }

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "editor/KeyboardCommands.h"
 #include "gui/CFileSelector.h"
 #include "lv2/BoundedAtoms.h"
 #include "lv2/PortMapping.h"
-#include "text/TextFormat.h"
+#include "engine/ParameterRules.h"
+#include "processor/ParameterTable.h"
 
 namespace {
 
@@ -79,43 +78,28 @@ float PortControls::value(int32_t index) {
   return lv2port::valueOfPort(index, ports[static_cast<size_t>(index)].load(std::memory_order_relaxed));
 }
 
-// The texts the editor shows: the tempo and the beats as the looper has them now (its output
-// ports), the feedback in %, the fade in samples at the looper's rate.
+// What the parameter table's texts show beside the values, as far as the plug-in's ports tell it:
+// the beats and tempo from its output ports, the fade from the value at the UI's rate, recording
+// from the record lamp (which goes out while a reset skips the loop being recorded).
+LooperNow PortControls::looperNow() {
+  LooperNow now;
+  now.sampleRate = rate;
+  now.beats = static_cast<uint32_t>(std::fmax(0.0f, ports[lv2port::kBeatsOut].load(std::memory_order_relaxed)));
+  now.bpm = ports[lv2port::kTempoOut].load(std::memory_order_relaxed);
+  now.fadeLength = fadeLengthOf(value(kFadeTime), rate);
+  now.isRecording = status(kStatusRecordLight) >= 0.5f;
+  now.midiNotes = value(kMidiNotesOrCCs) >= 0.5f;
+  return now;
+}
+
 void PortControls::displayText(int32_t index, char* text, size_t size) {
   if (size == 0) return;
-  text[0] = '\0';
-  auto limit = static_cast<int32_t>(size - 1);
-  const float v = value(index);
-  switch (index) {
-    case kLengthOfBeat:
-      std::snprintf(text, size, "%1.0f", static_cast<double>(ports[lv2port::kTempoOut].load()));
-      return;
-    case kBars:
-      std::snprintf(text, size, "%d", static_cast<int>(ports[lv2port::kBeatsOut].load()));
-      return;
-    case kFeedBack:
-      std::snprintf(text, size, "%u", static_cast<unsigned>(std::fmax(0.0f, std::trunc(100.0f * v))));
-      return;
-    case kFadeTime:
-      std::snprintf(text, size, "%lu", static_cast<unsigned long>(1.0 + std::fmax(0.0, std::trunc(v * rate / 8.0))));
-      return;
-    case kInVolume:
-    case kLoopVolume:
-    case kDryVolume:
-    case kMetronomeVolume: dB2string(v, text, limit); return;
-    default:
-      if (isParameter(index)) long2string(static_cast<int32_t>(lv2port::portOfValue(index, v)), text, limit);
-      return;
-  }
+  parameterDisplay(index, value(index), looperNow(), text, static_cast<int32_t>(size - 1));
 }
 
 void PortControls::labelText(int32_t index, char* text, size_t size) {
   if (size == 0) return;
-  const char* label = "";
-  if (index == kFadeTime) label = value(kFadeTime) > 0.0f ? " spl's" : " sample";
-  else if (index == kLengthOfBeat) label = "BPM";
-  else if (index == kFeedBack) label = "%";
-  copyText(text, label, static_cast<size_t>(size - 1));
+  parameterLabel(index, value(index), looperNow(), text, static_cast<int32_t>(size - 1));
 }
 
 void PortControls::write(int32_t index, float v) {

@@ -45,6 +45,7 @@ class PortControls : public LooperControls {
   void askForFileOutcome();
 
  private:
+  LooperNow looperNow();
   void writePort(uint32_t port, float portValue);
   void press(uint32_t port);
   void sendFile(bool save);
