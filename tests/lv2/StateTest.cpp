@@ -259,6 +259,16 @@ TEST(State, TheLoopComesBackSampleForSampleAndNothingIsPressed) {
   EXPECT_GT(peak, 0.0f);
 }
 
+// A first instance records a take and saves its session into `folder`.
+void saveASessionWithATake(BuiltBundle& lv2, Urids& urids, LV2_URID floatType, const fs::path& folder) {
+  Instance first(lv2.world, lv2.plugin, urids);
+  first.floatType = floatType;
+  first.start();
+  first.recordATake();
+  first.stop();
+  first.save(urids, folder);
+}
+
 // The loop a session keeps comes back bit for bit: a 32-bit float file, louder than full scale
 // and finer than 16 bits where the loop is; and a 16-bit file of a session saved before comes back
 // as the values it held. Each is restored, saved again, and the new file read back.
@@ -269,14 +279,7 @@ TEST(State, TheSessionsLoopComesBackBitForBit) {
   BuiltBundle lv2;
   ASSERT_NE(lv2.plugin, nullptr);
   const LV2_URID floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
-  {
-    Instance first(lv2.world, lv2.plugin, urids);
-    first.floatType = floatType;
-    first.start();
-    first.recordATake();
-    first.stop();
-    first.save(urids, scratch / "session");
-  }
+  saveASessionWithATake(lv2, urids, floatType, scratch / "session");
   WavReadResult saved = readWavFile((scratch / "session" / "loop.wav").c_str(), 1u << 24);
   ASSERT_TRUE(saved.ok());
   EXPECT_TRUE(saved.audio.isFloat) << "a session's loop is kept in 32-bit float";
@@ -329,14 +332,7 @@ TEST(State, ALostLoopIsLoggedAndToldToTheUiUntilALoadGoesThrough) {
   BuiltBundle lv2;
   ASSERT_NE(lv2.plugin, nullptr);
   const LV2_URID floatType = urids.map.map(urids.map.handle, LV2_ATOM__Float);
-  {
-    Instance first(lv2.world, lv2.plugin, urids);
-    first.floatType = floatType;
-    first.start();
-    first.recordATake();
-    first.stop();
-    first.save(urids, scratch / "good");
-  }
+  saveASessionWithATake(lv2, urids, floatType, scratch / "good");
   fs::copy(scratch / "good", scratch / "broken", fs::copy_options::recursive);
   std::ofstream(scratch / "broken" / "loop.wav", std::ios::trunc) << "no recording here\n";
   fs::copy(scratch / "good", scratch / "missing", fs::copy_options::recursive);
