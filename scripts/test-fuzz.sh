@@ -10,7 +10,8 @@ mkdir -p "$OUT/corpus-wav"
 
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I. fuzz/wav/WavReaderFuzz.cpp files/WavReader.cpp files/FileAccess.cpp -o "$OUT/wav-reader-fuzz"
+  -I. fuzz/wav/WavReaderFuzz.cpp files/WavReader.cpp files/FileAccess.cpp files/FilePrimitives.cpp \
+  -o "$OUT/wav-reader-fuzz"
 
 # New inputs go to the build folder; the seeds in the repository stay as they are.
 "$OUT/wav-reader-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -timeout=10 \
