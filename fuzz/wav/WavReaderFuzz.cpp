@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       audio.frames() > size) {
     std::abort();
   }
+  // Integer samples lie within full scale; float samples are kept as they are (louder than full
+  // scale too) but always finite and within the reader's limit.
+  const float limit = audio.isFloat ? 32768.0f : 1.0f;
   for (uint32_t i = 0; i < audio.frames(); ++i) {
-    if (!(std::fabs(audio.left[i]) <= 1.0f) || !(std::fabs(audio.right[i]) <= 1.0f)) std::abort();
+    if (!(std::fabs(audio.left[i]) <= limit) || !(std::fabs(audio.right[i]) <= limit)) std::abort();
   }
   return 0;
 }
