@@ -13,6 +13,7 @@
 #include "plugin/EffectEditor.h"
 #include "plugin/LooperEffect.h"
 #include "plugin/PanelEditor.h"
+#include "support/Emulation.h"
 #include "support/FakeHost.h"
 
 #if defined(_WIN32)
@@ -24,14 +25,9 @@
 // there). Tests that start threads of their own say so and return under it (the mingw build of
 // GoogleTest crashes under wine on GTEST_SKIP); on Windows itself they run.
 inline bool underEmulatedWine() {
-#if defined(_WIN32)
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  bool emulated = sizeof(void*) == 4 && ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  const bool emulated = runsUnderEmulatedWine();
   if (emulated) std::fprintf(stderr, "not run: 32-bit wine under qemu cannot run a third thread\n");
   return emulated;
-#else
-  return false;
-#endif
 }
 
 // The editor panel the library gives an effect, inside its VST 2 shell.

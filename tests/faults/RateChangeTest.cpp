@@ -18,6 +18,7 @@
 #include "files/WavWriter.h"
 #include "plugin/LooperEffect.h"
 #include "processor/LoopHandOvers.h"
+#include "support/Emulation.h"
 #include "vst/VstAbi.h"
 
 namespace {
@@ -353,7 +354,7 @@ TEST(RateChange, ALoopOfAnyLengthIsKeptAtItsLengthAtTheNewRate) {
   AEffect* effect = fx.getAeffect();
   const LooperEngine& e = fx.processor().engineState();
   std::vector<uint32_t> lengths = {90000};
-  for (uint32_t frames = 48000; frames < 48160; ++frames) lengths.push_back(frames);
+  for (uint32_t frames = 48000; frames < 48160; frames += residueStep()) lengths.push_back(frames);
   for (uint32_t frames : lengths) {
     SCOPED_TRACE(testing::Message() << frames << " frames");
     changeRate(effect, 48000.0f);

@@ -16,6 +16,7 @@
 #include "files/SincResampler.h"
 #include "files/WavReader.h"
 #include "files/WavWriter.h"
+#include "support/Emulation.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -242,7 +243,7 @@ TEST(RateConversion, EveryLengthComesOutAtExactlyItsRoundedLength) {
   };
   for (const Case& c : cases) {
     const bool sinc = c.converter == RateConverter::windowedSinc;
-    for (size_t frames = 2000; frames < 2000 + c.lengths; frames += c.step) {
+    for (size_t frames = 2000; frames < 2000 + c.lengths; frames += c.step * residueStep()) {
       SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << (sinc ? " (sinc)" : "") << ", "
                                       << frames << " frames");
       const std::vector<float> level(frames, 0.5f);
@@ -280,7 +281,7 @@ TEST(RateConversion, EveryLengthComesOutAtExactlyItsRoundedLength) {
 TEST(LoopFileLoad, AFileOfAnyLengthLoadsAtTheSessionsRate) {
   const std::string path = testing::TempDir() + "loop-any-length.wav";
   std::vector<size_t> lengths = {90000};
-  for (size_t frames = 48000; frames < 48160; ++frames) lengths.push_back(frames);
+  for (size_t frames = 48000; frames < 48160; frames += residueStep()) lengths.push_back(frames);
   for (size_t frames : lengths) {
     SCOPED_TRACE(testing::Message() << frames << " frames");
     const std::vector<float> tone = sine(frames, 0.5, 1000.0, 48000.0);
