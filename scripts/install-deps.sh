@@ -38,7 +38,7 @@ TEST_PACKAGES=(
   ardour lsp-plugins-vst dpf-plugins-vst
   # lv2info/lv2ls/lv2bench, jalv under JACK, and third-party LV2 plug-ins that prove the back end
   lilv-utils jalv jackd2 lsp-plugins-lv2 ardour-lv2-plugins
-  # sord_validate: the bundle checked against the LV2 specs' own Turtle (lv2-dev ships those)
+  # sord_validate: the bundle checked against the LV2 standard's own Turtle (lv2-dev ships it)
   sordi
   # Windows builds
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
