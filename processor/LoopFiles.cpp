@@ -132,8 +132,6 @@ void LooperProcessor::keepSpareLoopBuffers(LoopBufferSet buffers) {
 }
 
 bool LooperProcessor::saveLoop(const char* path) {
-  if (path == nullptr || path[0] == '\0') return noteFileOutcome("no file name given");
-  if (onAudioThread()) return noteFileOutcome("cannot save on the audio thread");
   return noteFileOutcome(writeLoopFile(path, LoopFileFormat::pcm16));
 }
 
